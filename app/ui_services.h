@@ -1,0 +1,39 @@
+#pragma once
+// Everything the dialog and its command handlers ask of the desktop, behind one
+// interface: the Qt implementation (qt_ui_services.h) for the real window, the
+// recorder (tests/support) for tests.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "transport/message_box.h"
+
+namespace tavlo {
+
+// The stopwatch's clock: a counter and its frequency, and a millisecond tick
+// count for systems without a fine counter.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // False when the system has no high-resolution counter.
+    virtual bool QueryFrequency(int64_t& countsPerSecond) = 0;
+    virtual int64_t QueryCounter() = 0;
+    virtual uint32_t TickCountMillis() = 0;
+};
+
+class UiServices : public MessageBoxService {
+public:
+    // The open-file chooser with one filter (description, pattern). The full
+    // path of the chosen file, or nothing when the chooser was cancelled.
+    virtual std::optional<std::string> ChooseOpenFile(const std::string& filterName,
+                                                      const std::string& pattern) = 0;
+    // Shows the wait cursor until EndWaitCursor puts the previous one back.
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    // Pauses the calling thread.
+    virtual void SleepMillis(uint32_t millis) = 0;
+    virtual Clock& GetClock() = 0;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,23 @@
+#pragma once
+// Reading a HID report descriptor (the bytes a device describes its reports
+// with) far enough to know how long its reports are. Pure: takes a buffer.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "transport/hid_platform.h"
+
+namespace hid {
+
+struct DescriptorSummary {
+    ReportLengths lengths;       // largest input / output report in bytes, + 1 for the report id
+    bool usesReportIds = false;  // the device numbers its reports (a Report ID item is present)
+};
+
+// Walks short and long items, global items with push and pop, report ids, the
+// Input and Output main items and collections. Returns false (out untouched)
+// when the descriptor is malformed: an item running past the end, a pop without
+// a push, unbalanced collections, a report larger than 65535 bytes.
+bool ParseReportDescriptor(const uint8_t* data, size_t size, DescriptorSummary& out);
+
+}  // namespace hid

@@ -1,0 +1,60 @@
+#pragma once
+// The one connection to the board: process-wide report buffers, capabilities and
+// handles, discovery, and the send/receive/close primitives. Failed platform
+// steps are told to the operator by ShowLastError; a failed transfer closes the
+// board for the rest of the run and clears deviceAttached.
+
+#include <cstdint>
+
+#include "transport/hid_platform.h"
+#include "transport/message_box.h"
+
+namespace tavlo {
+
+inline constexpr uint16_t kBoardVendorId = 0x03EB;
+inline constexpr uint16_t kBoardProductId = 0x201D;
+inline constexpr int kReadTimeoutMs = 6000;
+inline constexpr unsigned kReportBufferSize = 256;
+
+struct HidCaps {
+    uint16_t InputReportByteLength = 0;   // report id byte included
+    uint16_t OutputReportByteLength = 0;  // report id byte included
+};
+
+extern uint8_t OutputReport[kReportBufferSize];
+extern uint8_t InputReport[kReportBufferSize];
+extern HidCaps hidCaps;
+extern bool deviceAttached;
+
+// Wiring. Both must be installed before any other call; neither is owned.
+void InstallPlatform(hid::Platform* platform);
+void InstallMessageBoxService(MessageBoxService* boxes);
+hid::Platform* InstalledPlatform();
+
+// Back to the start-of-run state: buffers and capabilities zero, no handle open,
+// deviceAttached false. Closes whatever is open on the installed platform.
+void ResetTransport();
+
+// Finds the first board among the present HID interfaces and opens it. True on a
+// match, even when its write or read handle could not be opened. Returns false
+// at once, doing nothing, when called while another call is still in progress
+// (its boxes run a message loop in which the timer fires).
+bool LocateDevice();
+void QueryCapabilities();
+void OpenReadChannel();
+
+// Sends OutputReportByteLength bytes of buffer, byte 0 set to 0 first. The
+// outcome is deviceAttached: false afterwards means the board is closed.
+void SendReport(uint8_t* buffer);
+// Waits up to kReadTimeoutMs for one report into buffer (byte 0 set to 0 first).
+// On a time-out or failure the board is closed and bytes 1 onward are untouched.
+void ReceiveReport(uint8_t* buffer);
+void CloseDevice();
+// Shows label + the system's text for the last error, when that is not 0.
+void ShowLastError(const char* label);
+
+// The board's device path while one was matched, empty otherwise (for tests and
+// the simulated jumper).
+const char* AttachedDevicePath();
+
+}  // namespace tavlo
