@@ -1,0 +1,247 @@
+#include "sim/simulated_platform.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace sim {
+
+SimDevice& SimulatedPlatform::AddDevice(const std::string& path, uint16_t vendorId,
+                                        uint16_t productId) {
+    SimDevice& device = m_devices.emplace_back();
+    device.path = path;
+    device.vendorId = vendorId;
+    device.productId = productId;
+    return device;
+}
+
+SimDevice& SimulatedPlatform::AddBoard(const std::string& path, uint16_t inputLength,
+                                       uint16_t outputLength) {
+    SimDevice& device = AddDevice(path, tavlo::kBoardVendorId, tavlo::kBoardProductId);
+    device.inputLength = inputLength;
+    device.outputLength = outputLength;
+    device.board = std::make_unique<Board>(inputLength, outputLength);
+    return device;
+}
+
+SimDevice* SimulatedPlatform::Find(const std::string& path) {
+    for (auto& device : m_devices) {
+        if (device.path == path) {
+            return &device;
+        }
+    }
+    return nullptr;
+}
+
+Board* SimulatedPlatform::CurrentBoard() {
+    if (SimDevice* attached = Find(tavlo::AttachedDevicePath()); attached && attached->board) {
+        return attached->board.get();
+    }
+    for (auto& device : m_devices) {
+        if (device.board) {
+            return device.board.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::vector<uint8_t>> SimulatedPlatform::Written(const std::string& path) const {
+    std::vector<std::vector<uint8_t>> written;
+    for (const auto& event : trace) {
+        if (event.direction == WireEvent::Out && (path.empty() || event.path == path)) {
+            written.push_back(event.bytes);
+        }
+    }
+    return written;
+}
+
+bool SimulatedPlatform::ListInterfaces(std::vector<std::string>& paths) {
+    paths.clear();
+    if (listError) {
+        m_lastError = listError;
+        return false;
+    }
+    for (const auto& device : m_devices) {
+        if (device.present) {
+            paths.push_back(device.path);
+        }
+    }
+    m_lastError = 0;
+    return true;
+}
+
+void SimulatedPlatform::ReleaseInterfaceList() { m_lastError = releaseError; }
+
+hid::Handle SimulatedPlatform::Open(const std::string& path, hid::Access access) {
+    opens.push_back({path, access});
+    SimDevice* device = Find(path);
+    if (!device || !device->present || device->vanished) {
+        m_lastError = ENOENT;
+        return hid::kNoHandle;
+    }
+    const int error = access == hid::Access::Query   ? device->faults.queryOpenError
+                      : access == hid::Access::Write ? device->faults.writeOpenError
+                                                     : device->faults.readOpenError;
+    if (error) {
+        m_lastError = error;
+        return hid::kNoHandle;
+    }
+    m_handles.push_back({device, access, true});
+    m_lastError = 0;
+    return static_cast<hid::Handle>(m_handles.size() - 1);
+}
+
+SimDevice* SimulatedPlatform::DeviceOf(hid::Handle handle, hid::Access* access) {
+    if (handle < 0 || static_cast<size_t>(handle) >= m_handles.size() || !m_handles[handle].open) {
+        return nullptr;
+    }
+    if (access) {
+        *access = m_handles[handle].access;
+    }
+    return m_handles[handle].device;
+}
+
+bool SimulatedPlatform::GetAttributes(hid::Handle handle, hid::Attributes& out) {
+    SimDevice* device = DeviceOf(handle);
+    if (!device) {
+        m_lastError = EBADF;
+        return false;
+    }
+    if (device->faults.attributesError) {
+        m_lastError = device->faults.attributesError;
+        return false;
+    }
+    out.vendorId = device->vendorId;
+    out.productId = device->productId;
+    m_lastError = 0;
+    return true;
+}
+
+// The simulated "descriptor" carries the two lengths as they are, so that any
+// length, even one no real descriptor yields, can be tried.
+bool SimulatedPlatform::GetReportDescriptor(hid::Handle handle, std::vector<uint8_t>& descriptor) {
+    SimDevice* device = DeviceOf(handle);
+    if (!device) {
+        m_lastError = EBADF;
+        return false;
+    }
+    if (device->faults.descriptorError) {
+        m_lastError = device->faults.descriptorError;
+        return false;
+    }
+    descriptor = {static_cast<uint8_t>(device->inputLength),
+                  static_cast<uint8_t>(device->inputLength >> 8),
+                  static_cast<uint8_t>(device->outputLength),
+                  static_cast<uint8_t>(device->outputLength >> 8)};
+    m_lastError = 0;
+    return true;
+}
+
+bool SimulatedPlatform::GetReportLengths(const std::vector<uint8_t>& descriptor,
+                                         hid::ReportLengths& out) {
+    if (descriptor.size() != 4) {
+        m_lastError = EINVAL;
+        return false;
+    }
+    out.input = static_cast<uint16_t>(descriptor[0] | descriptor[1] << 8);
+    out.output = static_cast<uint16_t>(descriptor[2] | descriptor[3] << 8);
+    m_lastError = 0;
+    return true;
+}
+
+void SimulatedPlatform::FreeReportDescriptor(std::vector<uint8_t>& descriptor) {
+    descriptor.clear();
+    m_lastError = 0;
+}
+
+bool SimulatedPlatform::Vanishes(SimDevice& device) {
+    if (!device.vanished && device.faults.vanishAtReport >= 0 &&
+        device.reportsSeen >= device.faults.vanishAtReport) {
+        device.vanished = true;
+        device.present = false;
+    }
+    ++device.reportsSeen;
+    return device.vanished;
+}
+
+bool SimulatedPlatform::Write(hid::Handle handle, const uint8_t* report, size_t length) {
+    hid::Access access;
+    SimDevice* device = DeviceOf(handle, &access);
+    if (!device || access != hid::Access::Write) {
+        m_lastError = EBADF;
+        return false;
+    }
+    if (Vanishes(*device)) {
+        m_lastError = ENODEV;
+        return false;
+    }
+    const int index = device->writesSeen++;
+    if (device->faults.failWriteAt >= 0 && index == device->faults.failWriteAt) {
+        m_lastError = device->faults.writeError ? device->faults.writeError : EIO;
+        return false;
+    }
+    if (usbClock) {
+        usbMicros += 1000;
+    }
+    trace.push_back({WireEvent::Out, device->path, std::vector<uint8_t>(report, report + length)});
+    if (device->board) {
+        if (auto reply = device->board->HandleOutput(report, length)) {
+            if (!device->faults.silent) {
+                device->pendingReplies.push_back(std::move(*reply));
+            }
+        }
+    }
+    m_lastError = 0;
+    return true;
+}
+
+hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, size_t length,
+                                        int /*timeoutMs*/) {
+    hid::Access access;
+    SimDevice* device = DeviceOf(handle, &access);
+    if (!device) {
+        // Nothing can arrive on no handle: the wait ends as a time-out (at once here).
+        ++timeoutsWaited;
+        m_lastError = ETIMEDOUT;
+        return hid::WaitResult::Timeout;
+    }
+    if (access != hid::Access::Read) {
+        m_lastError = EBADF;
+        return hid::WaitResult::Failed;
+    }
+    if (Vanishes(*device)) {
+        m_lastError = ENODEV;
+        return hid::WaitResult::Failed;
+    }
+    if (device->pendingReplies.empty()) {
+        ++timeoutsWaited;
+        m_lastError = ETIMEDOUT;
+        return hid::WaitResult::Timeout;
+    }
+    std::vector<uint8_t> reply = std::move(device->pendingReplies.front());
+    device->pendingReplies.pop_front();
+    if (usbClock) {
+        usbMicros += 1000;
+    }
+    const size_t n = reply.size() < length ? reply.size() : length;
+    std::memcpy(report, reply.data(), n);
+    report[0] = 0;
+    trace.push_back({WireEvent::In, device->path, std::vector<uint8_t>(report, report + length)});
+    m_lastError = 0;
+    return hid::WaitResult::Report;
+}
+
+void SimulatedPlatform::Close(hid::Handle handle) {
+    if (handle >= 0 && static_cast<size_t>(handle) < m_handles.size() && m_handles[handle].open) {
+        m_handles[handle].open = false;
+        ++closes;
+        m_lastError = 0;
+        return;
+    }
+    m_lastError = EBADF;
+}
+
+std::string SimulatedPlatform::ErrorText(int code) const {
+    return std::string(std::strerror(code)) + "\r\n";  // system texts end in a line break
+}
+
+}  // namespace sim

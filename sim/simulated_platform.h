@@ -1,0 +1,113 @@
+#pragma once
+// A set of HID interfaces, zero or more of them simulated boards, behind the same
+// platform interface as the real backend. Answers at once: a report that will
+// never come is a time-out reported immediately, so no test waits. Keeps a wire
+// trace of every report written and read, in order, and plays scripted faults.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/board.h"
+#include "transport/hid_platform.h"
+#include "transport/transport.h"
+
+namespace sim {
+
+// Faults a device plays on cue. Error codes are errno values.
+struct Faults {
+    int queryOpenError = 0;  // the query open fails with this code
+    int writeOpenError = 0;
+    int readOpenError = 0;
+    int attributesError = 0;
+    int descriptorError = 0;
+    int writeError = 0;         // with failWriteAt: the write that fails, and its code
+    int failWriteAt = -1;       // index among this device's writes (0-based); -1: never
+    bool silent = false;        // never answers a read
+    int vanishAtReport = -1;    // the n-th report (writes and reads, 0-based) finds it gone
+};
+
+struct WireEvent {
+    enum Direction { Out, In } direction;
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+struct SimDevice {
+    std::string path;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    uint16_t inputLength = 65;
+    uint16_t outputLength = 65;
+    std::unique_ptr<Board> board;  // null for devices that are not boards
+    Faults faults;
+    bool present = true;   // listed by ListInterfaces
+    bool vanished = false;
+    int reportsSeen = 0;
+    int writesSeen = 0;
+    std::deque<std::vector<uint8_t>> pendingReplies;
+};
+
+struct OpenRecord {
+    std::string path;
+    hid::Access access;
+};
+
+class SimulatedPlatform : public hid::Platform {
+public:
+    // Adds a device that is not a board.
+    SimDevice& AddDevice(const std::string& path, uint16_t vendorId, uint16_t productId);
+    // Adds a board (vendor 0x03EB, product 0x201D) with its reports' lengths.
+    SimDevice& AddBoard(const std::string& path = "/dev/hidraw-sim0", uint16_t inputLength = 65,
+                        uint16_t outputLength = 65);
+    SimDevice* Find(const std::string& path);
+    // The board the transport has attached, else the first board added.
+    Board* CurrentBoard();
+
+    std::vector<WireEvent> trace;
+    std::vector<OpenRecord> opens;
+    int closes = 0;
+    int listError = 0;     // ListInterfaces fails with this code
+    int releaseError = 0;  // ReleaseInterfaceList leaves this code
+    int timeoutsWaited = 0;  // reads that ended in a time-out
+
+    // A virtual full-speed USB link: one 1 ms frame per report in either
+    // direction. Off by default; the benchmarks turn it on to know the floor.
+    bool usbClock = false;
+    int64_t usbMicros = 0;
+
+    // Only the output reports written to a path (empty: to any board), in order.
+    std::vector<std::vector<uint8_t>> Written(const std::string& path = "") const;
+    void ClearTrace() { trace.clear(); }
+
+    // hid::Platform
+    bool ListInterfaces(std::vector<std::string>& paths) override;
+    void ReleaseInterfaceList() override;
+    hid::Handle Open(const std::string& path, hid::Access access) override;
+    bool GetAttributes(hid::Handle handle, hid::Attributes& out) override;
+    bool GetReportDescriptor(hid::Handle handle, std::vector<uint8_t>& descriptor) override;
+    bool GetReportLengths(const std::vector<uint8_t>& descriptor, hid::ReportLengths& out) override;
+    void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override;
+    bool Write(hid::Handle handle, const uint8_t* report, size_t length) override;
+    hid::WaitResult Read(hid::Handle handle, uint8_t* report, size_t length, int timeoutMs) override;
+    void Close(hid::Handle handle) override;
+    int LastError() const override { return m_lastError; }
+    std::string ErrorText(int code) const override;
+
+private:
+    struct OpenHandle {
+        SimDevice* device = nullptr;
+        hid::Access access = hid::Access::Query;
+        bool open = false;
+    };
+    SimDevice* DeviceOf(hid::Handle handle, hid::Access* access = nullptr);
+    bool Vanishes(SimDevice& device);
+
+    std::deque<SimDevice> m_devices;
+    std::vector<OpenHandle> m_handles;
+    int m_lastError = 0;
+};
+
+}  // namespace sim

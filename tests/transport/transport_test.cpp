@@ -1,0 +1,220 @@
+#include <cerrno>
+#include <cstring>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/transport_fixture.h"
+
+namespace tavlo::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using Transport = TransportFixture;
+
+std::vector<std::string> OpenedPaths(const sim::SimulatedPlatform& sim, hid::Access access) {
+    std::vector<std::string> paths;
+    for (const auto& open : sim.opens) {
+        if (open.access == access) {
+            paths.push_back(open.path);
+        }
+    }
+    return paths;
+}
+
+TEST_F(Transport, NoDeviceFindsNothingOpensNothingShowsNothing) {
+    EXPECT_FALSE(LocateDevice());
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_THAT(sim.opens, IsEmpty());
+    EXPECT_THAT(ui.boxes, IsEmpty());
+}
+
+TEST_F(Transport, BoardThirdOfFiveIsOpenedAndTheRestLeftAlone) {
+    sim.AddDevice("/dev/a", 0x046D, 0xC077);
+    sim.AddDevice("/dev/b", 0x03EB, 0x2042);  // the board's maker, another product
+    sim.AddBoard("/dev/board", 65, 65);
+    sim.AddDevice("/dev/d", 0x1234, 0x5678);
+    sim.AddBoard("/dev/second-board");
+
+    EXPECT_TRUE(LocateDevice());
+    EXPECT_TRUE(deviceAttached);
+    EXPECT_THAT(OpenedPaths(sim, hid::Access::Query), ElementsAre("/dev/a", "/dev/b", "/dev/board"));
+    EXPECT_THAT(OpenedPaths(sim, hid::Access::Write), ElementsAre("/dev/board"));
+    EXPECT_THAT(OpenedPaths(sim, hid::Access::Read), ElementsAre("/dev/board"));
+    EXPECT_EQ(sim.closes, 2);  // the two query handles passed over
+    EXPECT_EQ(hidCaps.InputReportByteLength, 65);
+    EXPECT_EQ(hidCaps.OutputReportByteLength, 65);
+    EXPECT_STREQ(AttachedDevicePath(), "/dev/board");
+    EXPECT_THAT(ui.boxes, IsEmpty());
+}
+
+TEST_F(Transport, CandidatesThatCannotBeQueriedArePassedOverWithTheirBox) {
+    sim.AddDevice("/dev/a", 1, 2).faults.queryOpenError = EACCES;
+    sim.AddDevice("/dev/b", 1, 2).faults.attributesError = EIO;
+    sim.AddBoard("/dev/board");
+
+    EXPECT_TRUE(LocateDevice());
+    EXPECT_THAT(ui.BoxTexts(), ElementsAre("CreateFile: Permission denied",
+                                           "HidD_GetAttributes: Input/output error"));
+    EXPECT_EQ(ui.boxes[0].caption, "tavlo");
+    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Exclamation);
+}
+
+TEST_F(Transport, AnEnumerationFailureReadsAsAnEmptyList) {
+    sim.AddBoard();
+    sim.listError = ENOENT;
+    EXPECT_FALSE(LocateDevice());
+    EXPECT_THAT(ui.boxes, IsEmpty());
+}
+
+TEST_F(Transport, ReleasingTheListShowsItsOwnLabelWithoutASeparator) {
+    sim.releaseError = EPERM;
+    LocateDevice();
+    EXPECT_THAT(ui.BoxTexts(), ElementsAre("SetupDiDestroyDeviceInfoListOperation not permitted"));
+}
+
+TEST_F(Transport, WriteHandleThatCannotOpenFailsTheFirstSend) {
+    sim.AddBoard().faults.writeOpenError = EACCES;
+    EXPECT_TRUE(LocateDevice());
+    EXPECT_THAT(ui.BoxTexts(), ElementsAre("CreateFile: Permission denied"));
+
+    OutputReport[1] = 0x73;
+    SendReport(OutputReport);
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_THAT(sim.Written(), IsEmpty());
+    EXPECT_EQ(ui.boxes.size(), 1u);  // no earlier step left a code: no "WriteFile: " box
+}
+
+TEST_F(Transport, ReadHandleThatCannotOpenTimesOutTheFirstReceive) {
+    sim.AddBoard().faults.readOpenError = EACCES;
+    EXPECT_TRUE(LocateDevice());
+    EXPECT_THAT(ui.BoxTexts(), ElementsAre("CreateFile (ReadHandle): Permission denied"));
+
+    OutputReport[1] = 0x73;
+    SendReport(OutputReport);
+    EXPECT_TRUE(deviceAttached);
+    ReceiveReport(InputReport);
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_EQ(sim.timeoutsWaited, 1);
+}
+
+TEST_F(Transport, SendWritesTheBoardsLengthWithReportIdZero) {
+    sim.AddBoard("/dev/board", 9, 9);
+    ASSERT_TRUE(LocateDevice());
+    std::memset(OutputReport, 0xEE, sizeof OutputReport);
+    OutputReport[1] = 0x6F;
+    SendReport(OutputReport);
+    ASSERT_EQ(sim.Written().size(), 1u);
+    EXPECT_THAT(sim.Written()[0], ElementsAre(0, 0x6F, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE));
+    EXPECT_EQ(OutputReport[0], 0);
+}
+
+TEST_F(Transport, BytesACommandDoesNotWriteGoOutAsTheLastOneLeftThem) {
+    sim.AddBoard("/dev/board", 9, 9);
+    ASSERT_TRUE(LocateDevice());
+    OutputReport[1] = 0x6F;
+    OutputReport[2] = 1;
+    SendReport(OutputReport);
+    OutputReport[1] = 0x73;
+    SendReport(OutputReport);
+    EXPECT_THAT(sim.Written()[1], ElementsAre(0, 0x73, 1, 0, 0, 0, 0, 0, 0));
+}
+
+TEST_F(Transport, ReceiveFillsTheBufferWithTheReply) {
+    sim::SimDevice& board = sim.AddBoard("/dev/board", 9, 9);
+    board.board->statusScript = {5};
+    board.board->statusTail = {1, 2, 3, 4, 5, 6, 7};
+    ASSERT_TRUE(LocateDevice());
+    OutputReport[1] = 0x73;
+    SendReport(OutputReport);
+    ReceiveReport(InputReport);
+    EXPECT_TRUE(deviceAttached);
+    EXPECT_THAT(std::vector<uint8_t>(InputReport, InputReport + 9),
+                ElementsAre(0, 5, 1, 2, 3, 4, 5, 6, 7));
+}
+
+TEST_F(Transport, ABoardThatNeverAnswersIsClosedAndKeepsThePreviousReply) {
+    sim::SimDevice& board = sim.AddBoard("/dev/board", 9, 9);
+    board.board->statusScript = {7};
+    ASSERT_TRUE(LocateDevice());
+    OutputReport[1] = 0x73;
+    SendReport(OutputReport);
+    ReceiveReport(InputReport);
+    ASSERT_EQ(InputReport[1], 7);
+
+    board.faults.silent = true;
+    SendReport(OutputReport);
+    InputReport[0] = 0x55;
+    ReceiveReport(InputReport);
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_EQ(InputReport[0], 0);
+    EXPECT_EQ(InputReport[1], 7);
+    EXPECT_EQ(sim.closes, 3);  // query, read and write handles
+    EXPECT_THAT(ui.boxes, IsEmpty());
+
+    // Nothing reopens it: a later receive times out again and closes nothing more.
+    ReceiveReport(InputReport);
+    EXPECT_EQ(sim.timeoutsWaited, 2);
+    EXPECT_EQ(sim.closes, 3);
+    CloseDevice();
+    EXPECT_EQ(sim.closes, 3);
+}
+
+TEST_F(Transport, ARefusedWriteShowsTheSystemTextWithoutItsLineBreakAndCloses) {
+    sim::SimDevice& board = sim.AddBoard();
+    board.faults.failWriteAt = 1;
+    board.faults.writeError = EACCES;
+    ASSERT_TRUE(LocateDevice());
+    OutputReport[1] = 0x6F;
+    SendReport(OutputReport);
+    SendReport(OutputReport);
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_THAT(ui.BoxTexts(), ElementsAre("WriteFile: Permission denied"));
+    SendReport(OutputReport);  // closed: nothing more is written
+    EXPECT_EQ(sim.Written().size(), 1u);
+}
+
+TEST_F(Transport, ABoardThatVanishesFailsTheNextTransfer) {
+    sim::SimDevice& board = sim.AddBoard();
+    board.faults.vanishAtReport = 2;  // status request and reply go through, then it is gone
+    ASSERT_TRUE(LocateDevice());
+    OutputReport[1] = 0x73;
+    SendReport(OutputReport);
+    ReceiveReport(InputReport);
+    EXPECT_TRUE(deviceAttached);
+    SendReport(OutputReport);
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_THAT(ui.BoxTexts(), ElementsAre("WriteFile: No such device"));
+}
+
+TEST_F(Transport, ShowLastErrorWithCodeZeroShowsNothing) {
+    std::vector<std::string> paths;
+    sim.ListInterfaces(paths);  // leaves code 0
+    ShowLastError("CreateFile: ");
+    EXPECT_THAT(ui.boxes, IsEmpty());
+}
+
+TEST_F(Transport, ABoardWithReportsLargerThanTheBuffersIsRefusedAndToldOnce) {
+    sim.AddBoard("/dev/board", 300, 65);
+    EXPECT_FALSE(LocateDevice());
+    EXPECT_FALSE(LocateDevice());
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_THAT(OpenedPaths(sim, hid::Access::Write), IsEmpty());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("300"), std::string::npos);
+}
+
+TEST_F(Transport, ASecondSearchNeverStartsInsideTheFirstOnesBox) {
+    sim.AddDevice("/dev/a", 1, 2).faults.queryOpenError = EACCES;
+    sim.AddBoard("/dev/board");
+    int nestedResults = 0;
+    ui.onBox = [&](const BoxRequest&) { nestedResults += LocateDevice() ? 1 : 0; };
+    EXPECT_TRUE(LocateDevice());
+    EXPECT_EQ(nestedResults, 0);
+    EXPECT_EQ(OpenedPaths(sim, hid::Access::Query).size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavlo::test
