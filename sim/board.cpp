@@ -43,7 +43,11 @@ std::optional<std::vector<uint8_t>> Board::Firmware(const uint8_t* report, size_
             cut.pairs.emplace_back(report[i], report[i + 1]);
         }
         ++cut.reportsReceived;
-        --m_pendingSteps;
+        if (--m_pendingSteps == 0) {
+            for (uint8_t busy = busyPollsAfterCut; busy > 0; --busy) {
+                statusScript.push_back(busy);
+            }
+        }
         return std::nullopt;
     }
     switch (At(report, length, 1)) {

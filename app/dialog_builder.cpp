@@ -1,0 +1,153 @@
+#include "app/dialog_builder.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "app/app_icon.h"
+
+namespace tavlo {
+
+using res::ControlKind;
+using res::ControlTemplate;
+
+QFont DialogFont(const res::DialogTemplate& dialog) {
+    // The template's face is a Windows alias; elsewhere the platform's sans-serif
+    // font of the same size takes its place.
+    QFont font(QString::fromUtf8(dialog.fontName.data(), static_cast<int>(dialog.fontName.size())));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(dialog.fontPoints);
+    return font;
+}
+
+QSize DialogBaseUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((width / 26 + 1) / 2, metrics.height());
+}
+
+namespace {
+int MulDiv(int value, int numerator, int denominator) {
+    // Rounds half away from zero, as the Windows conversion does.
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator
+                                         : (product - half) / denominator);
+}
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
+    const uint32_t styles = control.styles;
+    switch (control.kind) {
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(Text(control.text), parent);
+            button->setDefault(styles & res::kDefault);
+            return button;
+        }
+        case ControlKind::CheckBox:
+            if (styles & res::kAutoCheck) {
+                return new QCheckBox(Text(control.text), parent);
+            }
+            return new CManualCheckBox(Text(control.text), parent);
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(parent);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->setVerticalScrollBarPolicy((styles & res::kVScroll) ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+            list->setUniformItemSizes(true);  // the log grows without bound: keep it cheap
+            return list;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(parent);
+            if (styles & res::kDigitsOnly) {
+                edit->setValidator(new QRegularExpressionValidator(
+                    QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            }
+            return edit;
+        }
+        case ControlKind::Static: {
+            auto* label = new QLabel(Text(control.text), parent);
+            label->setWordWrap(true);
+            Qt::Alignment horizontal = Qt::AlignLeft;
+            if (styles & res::kAlignRight) {
+                horizontal = Qt::AlignRight;
+            } else if (styles & res::kAlignCenter) {
+                horizontal = Qt::AlignHCenter;
+            }
+            label->setAlignment(horizontal | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::GroupBox: {
+            auto* group = new QGroupBox(Text(control.text), parent);
+            // A frame drawn behind the controls it surrounds; it takes no clicks.
+            group->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return group;
+        }
+        case ControlKind::Icon: {
+            auto* label = new QLabel(parent);
+            label->setPixmap(AppIcon().pixmap(32, 32));
+            return label;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+QRect DialogUnitsToPixels(const QSize& baseUnits, int x, int y, int cx, int cy) {
+    return QRect(MulDiv(x, baseUnits.width(), 4), MulDiv(y, baseUnits.height(), 8),
+                 MulDiv(cx, baseUnits.width(), 4), MulDiv(cy, baseUnits.height(), 8));
+}
+
+BuiltDialog BuildDialog(const res::DialogTemplate& dialog, QDialog* window,
+                        const ControlFactory& factory) {
+    BuiltDialog built;
+    const QFont font = DialogFont(dialog);
+    window->setFont(font);
+    window->setWindowTitle(Text(dialog.caption));
+    built.baseUnits = DialogBaseUnits(font);
+
+    QWidget* previousTabStop = nullptr;
+    for (const ControlTemplate& control : dialog.controls) {
+        QWidget* widget = factory ? factory(control, window) : nullptr;
+        if (!widget) {
+            widget = MakeControl(control, window);
+        }
+        widget->setFont(font);
+        widget->setGeometry(DialogUnitsToPixels(built.baseUnits, control.x, control.y, control.cx,
+                                                control.cy));
+        if (control.styles & res::kHidden) {
+            widget->hide();
+        }
+        if (control.kind == ControlKind::GroupBox) {
+            widget->lower();
+        }
+        if (control.styles & res::kTabStop) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            if (previousTabStop) {
+                QWidget::setTabOrder(previousTabStop, widget);
+            }
+            previousTabStop = widget;
+        } else {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+        if (control.id != res::kStaticId) {
+            built.byId[control.id] = widget;
+            widget->setProperty("controlId", control.id);
+        }
+        built.inOrder.push_back(widget);
+    }
+    const QRect client = DialogUnitsToPixels(built.baseUnits, 0, 0, dialog.cx, dialog.cy);
+    window->setFixedSize(client.size());
+    return built;
+}
+
+}  // namespace tavlo

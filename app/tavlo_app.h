@@ -1,0 +1,17 @@
+#pragma once
+#include "app/ui_services.h"
+
+namespace tavlo {
+
+// The application object: runs the main dialog and ends the program when it closes.
+class CtavloApp {
+public:
+    explicit CtavloApp(UiServices& ui) : m_ui(ui) {}
+    // Returns false: the program has no message loop of its own after the dialog.
+    bool InitInstance();
+
+private:
+    UiServices& m_ui;
+};
+
+}  // namespace tavlo

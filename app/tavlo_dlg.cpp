@@ -1,0 +1,241 @@
+#include "app/tavlo_dlg.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimerEvent>
+
+#include "app/about_dlg.h"
+#include "app/app_icon.h"
+#include "app/dialog_builder.h"
+#include "app/field_transfer.h"
+#include "app/log_line.h"
+#include "app/stopwatch.h"
+#include "hexedit/hex_edit.h"
+#include "transport/transport.h"
+
+namespace tavlo {
+
+namespace {
+constexpr int kTimerPeriodMs = 500;
+constexpr unsigned kAboutCommand = 16;  // IDM_ABOUTBOX
+constexpr const char* kJumperCaption = "Jump QL3080";
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+}  // namespace
+
+CtavloDlg::CtavloDlg(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    m_icon = AppIcon();
+    InstallStopwatchClock(&m_ui.GetClock());
+
+    const BuiltDialog built = BuildDialog(
+        res::MainDialogTemplate(), this,
+        [](const res::ControlTemplate& control, QWidget* parent) -> QWidget* {
+            if (control.id == 1030) {
+                return new CHexEdit(parent);
+            }
+            return nullptr;
+        });
+    m_controls = built.byId;
+    m_connectedCheck = static_cast<QCheckBox*>(Control(1002));
+    m_typeACheck = static_cast<QCheckBox*>(Control(1029));
+    m_logList = static_cast<QListWidget*>(Control(1019));
+    m_addressEdit = static_cast<CHexEdit*>(Control(1030));
+    m_addressEdit->SetMessageBoxService(&m_ui);
+    WireCommands();
+}
+
+CtavloDlg::~CtavloDlg() = default;
+
+QWidget* CtavloDlg::Control(int id) const {
+    auto it = m_controls.find(id);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+QLineEdit* CtavloDlg::NumberField(int id) const { return static_cast<QLineEdit*>(Control(id)); }
+
+void CtavloDlg::WireCommands() {
+    const std::pair<int, void (CtavloDlg::*)()> commands[] = {
+        {1, &CtavloDlg::OnOK},
+        {1003, &CtavloDlg::OnVersion},
+        {1006, &CtavloDlg::OnStatus},
+        {1007, &CtavloDlg::OnCutForward},
+        {1012, &CtavloDlg::OnMotorOn},
+        {1015, &CtavloDlg::OnMotorOff},
+        {1017, &CtavloDlg::OnCutBack},
+        {1020, &CtavloDlg::OnReadPic},
+        {1021, &CtavloDlg::OnWritePic},
+        {1008, &CtavloDlg::OnErasePic},
+    };
+    for (const auto& [id, handler] : commands) {
+        auto* button = static_cast<QPushButton*>(Control(id));
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    }
+}
+
+int CtavloDlg::DoModal() {
+    OnInitDialog();
+    return exec();
+}
+
+bool CtavloDlg::OnInitDialog() {
+    UpdateData(false);  // the constructor's values into the fields
+    // The system menu's About item: this platform's window menu cannot be
+    // extended, so the dialog's own context menu carries it (contextMenuEvent).
+    setWindowIcon(m_icon);
+
+    m_steps = 96;
+    m_tempo = 20;
+    m_addressEdit->SetValue(0);
+    m_motors = 255;
+    UpdateData(false);
+
+    if (LocateDevice()) {
+        m_connectedCheck->setChecked(true);
+        m_connected = true;
+    }
+    if (!m_connected) {
+        m_connectWindow = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint |
+                                                Qt::WindowSystemMenuHint |
+                                                Qt::WindowCloseButtonHint);
+        BuildDialog(res::ConnectDialogTemplate(), m_connectWindow);
+        m_connectWindow->setWindowIcon(m_icon);
+        m_timerId = startTimer(kTimerPeriodMs);
+    }
+    m_resetPromptPending = true;
+    m_nextReadAddress = 0;
+    Control(1)->setFocus();
+    return true;
+}
+
+void CtavloDlg::timerEvent(QTimerEvent* event) { OnTimer(event->timerId()); }
+
+void CtavloDlg::OnTimer(int timerId) {
+    if (m_connectWindow) {
+        const QRect dialog = frameGeometry();
+        const QRect window = m_connectWindow->frameGeometry();
+        const int dialogRight = dialog.x() + dialog.width();
+        const int dialogBottom = dialog.y() + dialog.height();
+        m_connectWindow->move((dialog.x() + dialogRight - window.width()) / 2,
+                              (dialog.y() + dialogBottom - window.height()) / 2);
+        m_connectWindow->update();
+    }
+    if (LocateDevice()) {
+        m_connectedCheck->setChecked(true);
+        m_connected = true;
+    }
+    if (m_connected) {
+        killTimer(timerId);
+    }
+    if (m_connectWindow) {
+        m_connectWindow->setVisible(!m_connected);
+    }
+}
+
+void CtavloDlg::contextMenuEvent(QContextMenuEvent* event) {
+    const std::string_view itemText = res::LoadString(res::kAboutMenuStringId);
+    if (itemText.empty()) {
+        return;
+    }
+    QMenu menu(this);
+    QAction* about = menu.addAction(FromUtf8(itemText));
+    if (menu.exec(event->globalPos()) == about) {
+        OnSysCommand(kAboutCommand, 0);
+    }
+}
+
+void CtavloDlg::OnSysCommand(unsigned commandId, long /*parameter*/) {
+    if ((commandId & 0xFFF0) == kAboutCommand) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+    // The window manager handles this platform's own window commands itself.
+}
+
+bool CtavloDlg::UpdateData(bool saveAndValidate) {
+    struct Field {
+        int id;
+        uint32_t* member;
+        FieldCheck check;
+    };
+    const Field fields[] = {
+        {1013, &m_steps, {true, 1, 128}},
+        {1011, &m_tempo, {true, 1, 127}},
+        {1016, &m_motors, {}},
+        {1018, &m_cutRepeat, {}},
+    };
+    for (const Field& field : fields) {
+        QLineEdit* edit = NumberField(field.id);
+        if (!saveAndValidate) {
+            edit->setText(QString::number(*field.member));
+            continue;
+        }
+        const FieldOutcome outcome = SaveField(edit->text().toStdString(), field.check);
+        if (outcome.value) {
+            *field.member = *outcome.value;
+        }
+        if (!outcome.ok) {
+            m_ui.ShowBox({outcome.message, kApplicationName, BoxIcon::Exclamation, BoxButtons::Ok});
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CtavloDlg::OnOK() {
+    if (!UpdateData(true)) {
+        return;  // the message was shown; the dialog stays open
+    }
+    accept();
+}
+
+void CtavloDlg::done(int result) {
+    if (!m_destroyed) {
+        m_destroyed = true;
+        OnDestroy();
+    }
+    QDialog::done(result);
+}
+
+void CtavloDlg::OnDestroy() { EnsureNormalMode(); }
+
+void CtavloDlg::AppendLog(const std::string& line) {
+    m_logList->addItem(FromUtf8(LogLine(line)));
+    QListWidgetItem* added = m_logList->item(m_logList->count() - 1);
+    m_logList->scrollToItem(added);
+    ClearLogSelection();
+}
+
+void CtavloDlg::ClearLogSelection() {
+    m_logList->clearSelection();
+    m_logList->setCurrentItem(nullptr, QItemSelectionModel::Clear);
+}
+
+void CtavloDlg::EnsureNormalMode() {
+    if (m_programmingMode) {
+        m_ui.ShowBox({"Mettez le cavalier en position normale", kJumperCaption,
+                      BoxIcon::Exclamation, BoxButtons::Ok});
+        m_addressEdit->SetValue(0);
+    }
+    m_programmingMode = false;
+}
+
+void CtavloDlg::EnsureProgrammingMode() {
+    if (!m_programmingMode) {
+        m_ui.ShowBox({"Mettez le cavalier en position programmation", kJumperCaption,
+                      BoxIcon::Exclamation, BoxButtons::Ok});
+        m_addressEdit->SetValue(0);
+    }
+    m_programmingMode = true;
+}
+
+}  // namespace tavlo
