@@ -1,0 +1,436 @@
+#include "transport/hidraw/hidraw_platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/board.h"
+#include "support/recording_ui.h"
+#include "transport/descriptors/descriptors.h"
+#include "transport/transport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavlo::test::descriptors::kBootKeyboard;
+using tavlo::test::descriptors::kReceiverWithReportIds;
+using tavlo::test::descriptors::kVendor64;
+
+// Only a guard against a broken test hanging: every wait below ends as soon as
+// the bytes are there.
+constexpr int kGuardMs = 5000;
+
+std::string Uevent(unsigned bus, unsigned vendor, unsigned product) {
+    char line[64];
+    std::snprintf(line, sizeof line, "HID_ID=%04X:%08X:%08X\n", bus, vendor, product);
+    return std::string("DRIVER=hid-generic\n") + line + "HID_NAME=Test Device\nHID_UNIQ=\n";
+}
+
+// A sysfs-like tree (class/hidraw/hidrawN/device/{uevent,report_descriptor})
+// and a device folder, both temporary.
+class HidrawTree {
+  public:
+    HidrawTree() {
+        std::string pattern = (fs::temp_directory_path() / "hidraw-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        }
+        m_root = pattern;
+        fs::create_directories(m_root / "dev");
+    }
+    ~HidrawTree() {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    std::string Sysfs() const { return (m_root / "sys").string(); }
+    std::string Dev() const { return (m_root / "dev").string(); }
+    std::string DevPath(int n) const { return Dev() + "/hidraw" + std::to_string(n); }
+
+    void AddInterface(int n, const std::string& uevent, const std::vector<uint8_t>& descriptor) {
+        const fs::path device =
+            m_root / "sys/class/hidraw" / ("hidraw" + std::to_string(n)) / "device";
+        fs::create_directories(device);
+        std::ofstream(device / "uevent") << uevent;
+        std::ofstream(device / "report_descriptor", std::ios::binary)
+            .write(reinterpret_cast<const char*>(descriptor.data()),
+                   static_cast<std::streamsize>(descriptor.size()));
+    }
+    void AddBoard(int n) { AddInterface(n, Uevent(3, 0x03EB, 0x201D), kVendor64); }
+    void AddKeyboard(int n) { AddInterface(n, Uevent(3, 0x1A2C, 0x0E24), kBootKeyboard); }
+
+  private:
+    fs::path m_root;
+};
+
+// A device node that is a pseudo-terminal: the platform opens the slave through
+// a symlink named like a hidraw node, the test plays the device on the master.
+// The slave is raw, so bytes pass unchanged and nothing is echoed.
+class PtyDevice {
+  public:
+    explicit PtyDevice(const std::string& nodePath) {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+            return;
+        }
+        const std::string slavePath = ::ptsname(m_master);
+        m_slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios raw{};
+        if (m_slave < 0 || ::tcgetattr(m_slave, &raw) != 0) {
+            ADD_FAILURE() << "slave: " << std::strerror(errno);
+            return;
+        }
+        ::cfmakeraw(&raw);
+        ::tcsetattr(m_slave, TCSANOW, &raw);
+        fs::create_symlink(slavePath, nodePath);
+    }
+    ~PtyDevice() {
+        Vanish();
+        if (m_slave >= 0) {
+            ::close(m_slave);
+        }
+    }
+
+    // The next `length` bytes the host wrote.
+    std::vector<uint8_t> TakeWritten(size_t length) {
+        std::vector<uint8_t> bytes(length);
+        size_t got = 0;
+        while (got < length) {
+            pollfd watch{m_master, POLLIN, 0};
+            if (::poll(&watch, 1, kGuardMs) <= 0) {
+                ADD_FAILURE() << "the host wrote " << got << " of " << length << " bytes";
+                bytes.resize(got);
+                break;
+            }
+            const ssize_t n = ::read(m_master, bytes.data() + got, length - got);
+            if (n <= 0) {
+                ADD_FAILURE() << "master read: " << std::strerror(errno);
+                bytes.resize(got);
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        return bytes;
+    }
+    // One report as the device hands it to the host: one write of its body.
+    void Send(const uint8_t* bytes, size_t length) {
+        ASSERT_EQ(::write(m_master, bytes, length), static_cast<ssize_t>(length));
+    }
+    void Send(const std::vector<uint8_t>& bytes) { Send(bytes.data(), bytes.size()); }
+    // Unplugged: the slave side hangs up.
+    void Vanish() {
+        if (m_master >= 0) {
+            ::close(m_master);
+            m_master = -1;
+        }
+    }
+
+  private:
+    int m_master = -1;
+    int m_slave = -1;
+};
+
+class HidrawPlatformTest : public testing::Test {
+  protected:
+    HidrawTree tree;
+    hid::HidrawPlatform platform{tree.Sysfs(), tree.Dev()};
+};
+
+TEST_F(HidrawPlatformTest, ListsInterfacesByNumber) {
+    for (int n : {10, 2, 0, 1}) {
+        tree.AddKeyboard(n);
+    }
+    fs::create_directories(tree.Sysfs() + "/class/hidraw/not-a-node");
+
+    std::vector<std::string> paths;
+    ASSERT_TRUE(platform.ListInterfaces(paths));
+    EXPECT_EQ(platform.LastError(), 0);
+    EXPECT_EQ(paths, (std::vector<std::string>{tree.DevPath(0), tree.DevPath(1), tree.DevPath(2),
+                                               tree.DevPath(10)}));
+}
+
+TEST_F(HidrawPlatformTest, NoHidrawDriverIsAnEmptyList) {
+    std::vector<std::string> paths{"left over"};
+    EXPECT_FALSE(platform.ListInterfaces(paths));
+    EXPECT_TRUE(paths.empty());
+    EXPECT_EQ(platform.LastError(), ENOENT);
+    platform.ReleaseInterfaceList();
+    EXPECT_EQ(platform.LastError(), 0);
+}
+
+// The query handle reads everything from sysfs: there is no device node at all.
+TEST_F(HidrawPlatformTest, QueryGivesIdsAndLengthsWithoutTheDeviceNode) {
+    struct Expected {
+        std::vector<uint8_t> descriptor;
+        uint16_t vendor, product, input, output;
+    };
+    const Expected devices[] = {{kVendor64, 0x03EB, 0x201D, 65, 65},
+                                {kBootKeyboard, 0x1A2C, 0x0E24, 9, 2},
+                                {kReceiverWithReportIds, 0x0B05, 0x1866, 20, 20}};
+    for (int n = 0; n < 3; ++n) {
+        const Expected& e = devices[n];
+        tree.AddInterface(n, Uevent(3, e.vendor, e.product), e.descriptor);
+        SCOPED_TRACE(n);
+
+        const hid::Handle query = platform.Open(tree.DevPath(n), hid::Access::Query);
+        ASSERT_NE(query, hid::kNoHandle) << std::strerror(platform.LastError());
+        hid::Attributes ids;
+        ASSERT_TRUE(platform.GetAttributes(query, ids));
+        EXPECT_EQ(ids.vendorId, e.vendor);
+        EXPECT_EQ(ids.productId, e.product);
+
+        std::vector<uint8_t> descriptor;
+        ASSERT_TRUE(platform.GetReportDescriptor(query, descriptor));
+        EXPECT_EQ(descriptor, e.descriptor);
+        hid::ReportLengths lengths;
+        ASSERT_TRUE(platform.GetReportLengths(descriptor, lengths));
+        EXPECT_EQ(lengths.input, e.input);
+        EXPECT_EQ(lengths.output, e.output);
+        platform.FreeReportDescriptor(descriptor);
+        EXPECT_TRUE(descriptor.empty());
+        EXPECT_EQ(platform.LastError(), 0);
+        platform.Close(query);
+        EXPECT_EQ(platform.LastError(), 0);
+    }
+}
+
+TEST_F(HidrawPlatformTest, QueryFailuresCarryTheirCode) {
+    tree.AddInterface(0, "DRIVER=hid-generic\n", {0xA1, 0x01});  // no ids, unclosed collection
+    tree.AddBoard(1);
+    fs::remove(tree.Sysfs() + "/class/hidraw/hidraw1/device/report_descriptor");
+
+    EXPECT_EQ(platform.Open(tree.DevPath(7), hid::Access::Query), hid::kNoHandle);
+    EXPECT_EQ(platform.LastError(), ENOENT);
+    EXPECT_EQ(platform.Open(tree.Dev() + "/mouse0", hid::Access::Query), hid::kNoHandle);
+    EXPECT_EQ(platform.LastError(), ENOENT);
+
+    const hid::Handle garbled = platform.Open(tree.DevPath(0), hid::Access::Query);
+    ASSERT_NE(garbled, hid::kNoHandle);
+    hid::Attributes ids{1, 2};
+    EXPECT_FALSE(platform.GetAttributes(garbled, ids));
+    EXPECT_EQ(platform.LastError(), EINVAL);
+    EXPECT_EQ(ids.vendorId, 1);
+    std::vector<uint8_t> descriptor;
+    ASSERT_TRUE(platform.GetReportDescriptor(garbled, descriptor));
+    hid::ReportLengths lengths{3, 4};
+    EXPECT_FALSE(platform.GetReportLengths(descriptor, lengths));
+    EXPECT_EQ(platform.LastError(), EINVAL);
+    EXPECT_EQ(lengths.input, 3);
+
+    const hid::Handle noDescriptor = platform.Open(tree.DevPath(1), hid::Access::Query);
+    ASSERT_NE(noDescriptor, hid::kNoHandle);
+    EXPECT_FALSE(platform.GetReportDescriptor(noDescriptor, descriptor));
+    EXPECT_EQ(platform.LastError(), ENOENT);
+
+    platform.Close(garbled);
+    EXPECT_FALSE(platform.GetAttributes(garbled, ids));
+    EXPECT_EQ(platform.LastError(), EBADF);
+}
+
+TEST_F(HidrawPlatformTest, WriteAndReadNodeOpensFailWithoutTheNode) {
+    tree.AddBoard(0);
+    for (hid::Access access : {hid::Access::Write, hid::Access::Read}) {
+        EXPECT_EQ(platform.Open(tree.DevPath(0), access), hid::kNoHandle);
+        EXPECT_EQ(platform.LastError(), ENOENT);
+    }
+}
+
+// An open board whose device node is a pseudo-terminal the test answers on.
+class HidrawExchangeTest : public HidrawPlatformTest {
+  protected:
+    void OpenDevice(const std::vector<uint8_t>& descriptor) {
+        tree.AddInterface(0, Uevent(3, 0x03EB, 0x201D), descriptor);
+        device = std::make_unique<PtyDevice>(tree.DevPath(0));
+        writeHandle = platform.Open(tree.DevPath(0), hid::Access::Write);
+        readHandle = platform.Open(tree.DevPath(0), hid::Access::Read);
+        ASSERT_NE(writeHandle, hid::kNoHandle) << std::strerror(platform.LastError());
+        ASSERT_NE(readHandle, hid::kNoHandle) << std::strerror(platform.LastError());
+    }
+
+    std::unique_ptr<PtyDevice> device;
+    hid::Handle writeHandle = hid::kNoHandle;
+    hid::Handle readHandle = hid::kNoHandle;
+    sim::Board board;  // 65-byte reports each way, like kVendor64
+};
+
+TEST_F(HidrawExchangeTest, ReportOfDeviceWithoutIdsIsPlacedAfterByteZero) {
+    OpenDevice(kVendor64);
+    board.statusTail = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    board.idleStatus = 0x5A;
+
+    std::array<uint8_t, 65> out{};
+    out[1] = 0x73;  // status
+    ASSERT_TRUE(platform.Write(writeHandle, out.data(), out.size()));
+    EXPECT_EQ(platform.LastError(), 0);
+    const std::vector<uint8_t> written = device->TakeWritten(out.size());
+    ASSERT_EQ(written, std::vector<uint8_t>(out.begin(), out.end()));
+
+    const auto reply = board.HandleOutput(written.data(), written.size());
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->size(), 65u);
+    // hidraw gives the body of an unnumbered report, without the id byte.
+    device->Send(reply->data() + 1, reply->size() - 1);
+
+    std::array<uint8_t, 65> in;
+    in.fill(0xEE);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs), hid::WaitResult::Report);
+    EXPECT_EQ(platform.LastError(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), *reply);
+    EXPECT_EQ(in[1], 0x5A);
+}
+
+TEST_F(HidrawExchangeTest, NumberedReportKeepsItsIdAndShortOnesEndInZeros) {
+    OpenDevice(kReceiverWithReportIds);  // input length 20
+
+    std::array<uint8_t, 20> in;
+    in.fill(0xEE);
+    std::vector<uint8_t> longReport(20);
+    for (size_t i = 0; i < longReport.size(); ++i) {
+        longReport[i] = static_cast<uint8_t>(0x11 + i);  // id 0x11 first
+    }
+    device->Send(longReport);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs), hid::WaitResult::Report);
+    EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), longReport);
+
+    // Report 0x10 has 6 bytes: nothing of the longer report before it may remain.
+    const std::vector<uint8_t> shortReport = {0x10, 1, 2, 3, 4, 5, 6};
+    device->Send(shortReport);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs), hid::WaitResult::Report);
+    std::vector<uint8_t> expected = shortReport;
+    expected.resize(in.size(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), expected);
+}
+
+TEST_F(HidrawExchangeTest, SilenceIsATimeoutThatLeavesTheBufferAlone) {
+    OpenDevice(kVendor64);
+    std::array<uint8_t, 65> in;
+    in.fill(0xEE);
+    const auto untouched = in;
+
+    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), 20), hid::WaitResult::Timeout);
+    EXPECT_EQ(platform.LastError(), ETIMEDOUT);
+    EXPECT_EQ(in, untouched);
+
+    // No handle: nothing can come, the wait still ends as a time-out.
+    EXPECT_EQ(platform.Read(hid::kNoHandle, in.data(), in.size(), 20), hid::WaitResult::Timeout);
+    EXPECT_EQ(platform.LastError(), ETIMEDOUT);
+    EXPECT_EQ(in, untouched);
+}
+
+TEST_F(HidrawExchangeTest, VanishedDeviceFailsAtOnceWithItsErrorText) {
+    OpenDevice(kVendor64);
+    std::array<uint8_t, 65> in;
+    in.fill(0xEE);
+    const auto untouched = in;
+    device->Vanish();
+
+    // A hang-up, not a time-out: the long wait must not be waited.
+    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), 60'000), hid::WaitResult::Failed);
+    EXPECT_NE(platform.LastError(), 0);
+    EXPECT_EQ(in, untouched);
+
+    std::array<uint8_t, 65> out{};
+    EXPECT_FALSE(platform.Write(writeHandle, out.data(), out.size()));
+    EXPECT_EQ(platform.LastError(), EIO);
+    EXPECT_EQ(platform.ErrorText(platform.LastError()), std::strerror(EIO));
+}
+
+TEST_F(HidrawExchangeTest, HandlesServeOnlyTheirOwnKind) {
+    OpenDevice(kVendor64);
+    std::array<uint8_t, 65> report{};
+    report.fill(0xEE);
+    const auto untouched = report;
+
+    EXPECT_FALSE(platform.Write(readHandle, report.data(), report.size()));
+    EXPECT_EQ(platform.LastError(), EBADF);
+    EXPECT_EQ(platform.Read(writeHandle, report.data(), report.size(), 20),
+              hid::WaitResult::Failed);
+    EXPECT_EQ(platform.LastError(), EBADF);
+    EXPECT_EQ(report, untouched);
+
+    // Not even the report id byte.
+    EXPECT_FALSE(platform.Write(writeHandle, report.data(), 0));
+    EXPECT_EQ(platform.LastError(), EINVAL);
+    EXPECT_EQ(platform.Read(readHandle, report.data(), 0, 20), hid::WaitResult::Failed);
+    EXPECT_EQ(platform.LastError(), EINVAL);
+
+    platform.Close(writeHandle);
+    EXPECT_EQ(platform.LastError(), 0);
+    platform.Close(writeHandle);
+    EXPECT_EQ(platform.LastError(), EBADF);
+}
+
+// The transport over the real backend: the board is the third of five HID
+// interfaces, and none of the others has a device node the user could open.
+class HidrawTransportTest : public HidrawPlatformTest {
+  protected:
+    void SetUp() override {
+        tavlo::InstallPlatform(&platform);
+        tavlo::InstallMessageBoxService(&ui);
+        tavlo::ResetTransport();
+    }
+    void TearDown() override {
+        tavlo::ResetTransport();
+        tavlo::InstallMessageBoxService(nullptr);
+        tavlo::InstallPlatform(nullptr);
+    }
+
+    tavlo::test::RecordingUi ui;
+};
+
+TEST_F(HidrawTransportTest, FindsTheBoardAndExchangesReports) {
+    tree.AddKeyboard(0);
+    tree.AddInterface(1, Uevent(3, 0x03EB, 0x2FF4), kVendor64);  // same maker, other product
+    tree.AddBoard(2);
+    tree.AddBoard(3);  // a second board is never looked at
+    tree.AddInterface(4, Uevent(5, 0x046D, 0xB33D), kReceiverWithReportIds);
+    PtyDevice device(tree.DevPath(2));
+    sim::Board board;
+    board.idleStatus = 0x42;
+
+    ASSERT_TRUE(tavlo::LocateDevice());
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    EXPECT_EQ(tavlo::AttachedDevicePath(), tree.DevPath(2));
+    EXPECT_EQ(tavlo::hidCaps.InputReportByteLength, 65);
+    EXPECT_EQ(tavlo::hidCaps.OutputReportByteLength, 65);
+
+    tavlo::OutputReport[0] = 0x99;  // the transport writes the id 0 itself
+    tavlo::OutputReport[1] = 0x73;
+    tavlo::SendReport(tavlo::OutputReport);
+    ASSERT_TRUE(tavlo::deviceAttached);
+    const std::vector<uint8_t> written = device.TakeWritten(65);
+    ASSERT_EQ(written.size(), 65u);
+    EXPECT_EQ(written[0], 0);
+    const auto reply = board.HandleOutput(written.data(), written.size());
+    ASSERT_TRUE(reply);
+    device.Send(reply->data() + 1, reply->size() - 1);
+
+    tavlo::ReceiveReport(tavlo::InputReport);
+    ASSERT_TRUE(tavlo::deviceAttached);
+    EXPECT_EQ(std::vector<uint8_t>(tavlo::InputReport, tavlo::InputReport + 65), *reply);
+    EXPECT_EQ(tavlo::InputReport[1], 0x42);
+
+    // Unplugged: the next read fails at once, closes the board and keeps the reply.
+    device.Vanish();
+    tavlo::ReceiveReport(tavlo::InputReport);
+    EXPECT_FALSE(tavlo::deviceAttached);
+    EXPECT_EQ(tavlo::InputReport[1], 0x42);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// HID on Linux through the kernel's hidraw interface, with no library.
+//
+// Discovery and the query handle use sysfs alone (<sysfs>/class/hidraw/hidrawN,
+// its device/uevent for the ids and device/report_descriptor for the reports),
+// so devices the user may not open, keyboards for instance, are still listed
+// and queried without an error. Only the write and read handles open the device
+// node <dev>/hidrawN.
+//
+// The roots are parameters so that tests can run on a temporary tree.
+
+#include <string>
+#include <vector>
+
+#include "transport/hid_platform.h"
+
+namespace hid {
+
+class HidrawPlatform : public Platform {
+  public:
+    explicit HidrawPlatform(std::string sysfsRoot = "/sys", std::string devRoot = "/dev");
+    ~HidrawPlatform() override;  // closes whatever is still open
+
+    HidrawPlatform(const HidrawPlatform&) = delete;
+    HidrawPlatform& operator=(const HidrawPlatform&) = delete;
+
+    // <dev>/hidrawN for every entry of <sysfs>/class/hidraw, by increasing N.
+    // Without that folder (no hidraw driver) the list is empty and the call
+    // fails with the system's code.
+    bool ListInterfaces(std::vector<std::string>& paths) override;
+    void ReleaseInterfaceList() override;
+
+    // Query: holds the sysfs entry of the path's hidrawN, the device node is not
+    // touched. Write: the node opened write-only. Read: the node opened read-only
+    // and non-blocking, knowing from the descriptor whether the device numbers
+    // its reports.
+    Handle Open(const std::string& path, Access access) override;
+    bool GetAttributes(Handle handle, Attributes& out) override;
+    bool GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) override;
+    bool GetReportLengths(const std::vector<uint8_t>& descriptor, ReportLengths& out) override;
+    void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override;
+
+    // One write() of the whole report, byte 0 being the report id (0 for a device
+    // without report ids; the kernel drops it then). A short write fails.
+    bool Write(Handle handle, const uint8_t* report, size_t length) override;
+
+    // hidraw hands over a report of a device without report ids without an id
+    // byte: it is placed from byte 1 and byte 0 is 0. A numbered report arrives
+    // with its id first and is placed as it is. A report shorter than length is
+    // followed by zeros. Fails (EINVAL) when length cannot hold the id byte.
+    // Allocates nothing once the first report of the largest length was read.
+    WaitResult Read(Handle handle, uint8_t* report, size_t length, int timeoutMs) override;
+
+    void Close(Handle handle) override;
+
+    int LastError() const override { return m_lastError; }
+    std::string ErrorText(int code) const override;
+
+  private:
+    struct OpenHandle {
+        Handle handle = kNoHandle;
+        Access access = Access::Query;
+        std::string entry;  // <sysfs>/class/hidraw/hidrawN
+        bool usesReportIds = false;
+    };
+
+    OpenHandle* Find(Handle handle);
+    std::string ClassFolder() const;
+
+    std::string m_sysfsRoot;
+    std::string m_devRoot;
+    std::vector<OpenHandle> m_handles;
+    std::vector<uint8_t> m_scratch;  // reports land here first
+    int m_lastError = 0;
+};
+
+}  // namespace hid
