@@ -26,16 +26,26 @@ void Board::SetReportLengths(uint16_t inputLength, uint16_t outputLength) {
     m_outputLength = outputLength;
 }
 
-std::vector<uint8_t> Board::Reply() const { return std::vector<uint8_t>(m_inputLength, 0); }
+std::vector<uint8_t>& Board::Reply() {
+    m_reply.assign(m_inputLength, 0);  // keeps its capacity: no allocation once grown
+    return m_reply;
+}
 
-std::optional<std::vector<uint8_t>> Board::HandleOutput(const uint8_t* report, size_t length) {
+const std::vector<uint8_t>* Board::Answer(const uint8_t* report, size_t length) {
     if (jumper == Jumper::Normal) {
         return Firmware(report, length);
     }
     return BootLoader(report, length);
 }
 
-std::optional<std::vector<uint8_t>> Board::Firmware(const uint8_t* report, size_t length) {
+std::optional<std::vector<uint8_t>> Board::HandleOutput(const uint8_t* report, size_t length) {
+    if (const std::vector<uint8_t>* reply = Answer(report, length)) {
+        return *reply;
+    }
+    return std::nullopt;
+}
+
+const std::vector<uint8_t>* Board::Firmware(const uint8_t* report, size_t length) {
     if (m_pendingSteps > 0) {
         // A step data report: (tempo, motor byte) pairs from byte 1, no command code.
         CutRecord& cut = cuts.back();
@@ -48,12 +58,12 @@ std::optional<std::vector<uint8_t>> Board::Firmware(const uint8_t* report, size_
                 statusScript.push_back(busy);
             }
         }
-        return std::nullopt;
+        return nullptr;
     }
     switch (At(report, length, 1)) {
         case kStatus: {
             ++statusRequests;
-            std::vector<uint8_t> reply = Reply();
+            std::vector<uint8_t>& reply = Reply();
             uint8_t status = idleStatus;
             if (!statusScript.empty()) {
                 status = statusScript.front();
@@ -65,18 +75,18 @@ std::optional<std::vector<uint8_t>> Board::Firmware(const uint8_t* report, size_
             for (size_t i = 0; i < statusTail.size() && i + 2 < reply.size(); ++i) {
                 reply[i + 2] = statusTail[i];
             }
-            return reply;
+            return &reply;
         }
         case kVersion: {
-            std::vector<uint8_t> reply = Reply();
+            std::vector<uint8_t>& reply = Reply();
             for (size_t i = 0; i < version.size() && i + 1 < reply.size(); ++i) {
                 reply[i + 1] = static_cast<uint8_t>(version[i]);
             }
-            return reply;
+            return &reply;
         }
         case kMotors:
             motorsOn = At(report, length, 2) != 0;
-            return std::nullopt;
+            return nullptr;
         case kCut: {
             CutRecord cut;
             cut.steps = At(report, length, 2);
@@ -84,14 +94,14 @@ std::optional<std::vector<uint8_t>> Board::Firmware(const uint8_t* report, size_
             cut.reportsExpected = payload ? (2u * cut.steps + payload - 1) / payload : 0;
             m_pendingSteps = cut.reportsExpected;
             cuts.push_back(cut);
-            return std::nullopt;
+            return nullptr;
         }
         default:
-            return std::nullopt;  // not a firmware command: no reply
+            return nullptr;  // not a firmware command: no reply
     }
 }
 
-std::optional<std::vector<uint8_t>> Board::BootLoader(const uint8_t* report, size_t length) {
+const std::vector<uint8_t>* Board::BootLoader(const uint8_t* report, size_t length) {
     if (m_pendingDataWords > 0) {
         // The data report announced by the last header: address word, then data words.
         ProgramRecord record;
@@ -107,7 +117,7 @@ std::optional<std::vector<uint8_t>> Board::BootLoader(const uint8_t* report, siz
             accepted = memory.Write(record.address + static_cast<uint32_t>(k), word);
         }
         record.status = accepted ? 0 : refusalStatus;
-        std::vector<uint8_t> reply = Reply();
+        std::vector<uint8_t>& reply = Reply();
         const uint16_t replyWords[3] = {record.status, record.address,
                                         static_cast<uint16_t>(record.words.size())};
         for (size_t w = 0; w < 3; ++w) {
@@ -117,13 +127,13 @@ std::optional<std::vector<uint8_t>> Board::BootLoader(const uint8_t* report, siz
             }
         }
         programmed.push_back(std::move(record));
-        return reply;
+        return &reply;
     }
     switch (At(report, length, 1)) {
         case kRead: {
             ++reads;
             const uint32_t address = At(report, length, 2) | At(report, length, 3) << 8;
-            std::vector<uint8_t> reply = Reply();
+            std::vector<uint8_t>& reply = Reply();
             for (uint32_t w = 0; w < 4; ++w) {
                 const uint16_t word = memory.Read((address + w) & 0xFFFF);
                 if (2 + 2 * w < reply.size()) {
@@ -131,12 +141,12 @@ std::optional<std::vector<uint8_t>> Board::BootLoader(const uint8_t* report, siz
                     reply[2 + 2 * w] = static_cast<uint8_t>(word >> 8);
                 }
             }
-            return reply;
+            return &reply;
         }
         case kErase:
             ++erases;
             memory.Erase();
-            return std::nullopt;
+            return nullptr;
         case kProgram: {
             const uint8_t declared = At(report, length, 2);
             if (declared == 0) {
@@ -145,10 +155,10 @@ std::optional<std::vector<uint8_t>> Board::BootLoader(const uint8_t* report, siz
                 m_pendingDataWords = declared;
                 m_pendingTypeA = At(report, length, 3) != 0;
             }
-            return std::nullopt;
+            return nullptr;
         }
         default:
-            return std::nullopt;  // not a boot loader command: no reply
+            return nullptr;  // not a boot loader command: no reply
     }
 }
 

@@ -51,6 +51,9 @@ public:
     // One output report of OutputLength() bytes; the reply (InputLength() bytes,
     // byte 0 = 0) when the running program answers it.
     std::optional<std::vector<uint8_t>> HandleOutput(const uint8_t* report, size_t length);
+    // The same without allocating: the reply, valid until the next report, or
+    // nullptr when there is none.
+    const std::vector<uint8_t>* Answer(const uint8_t* report, size_t length);
 
     Jumper jumper = Jumper::Normal;
 
@@ -77,9 +80,12 @@ public:
     bool InTransfer() const { return m_pendingSteps > 0 || m_pendingDataWords > 0; }
 
 private:
-    std::optional<std::vector<uint8_t>> Firmware(const uint8_t* report, size_t length);
-    std::optional<std::vector<uint8_t>> BootLoader(const uint8_t* report, size_t length);
-    std::vector<uint8_t> Reply() const;
+    const std::vector<uint8_t>* Firmware(const uint8_t* report, size_t length);
+    const std::vector<uint8_t>* BootLoader(const uint8_t* report, size_t length);
+    // The reply buffer, cleared, InputLength() bytes long.
+    std::vector<uint8_t>& Reply();
+
+    std::vector<uint8_t> m_reply;
 
     uint16_t m_inputLength;
     uint16_t m_outputLength;

@@ -5,6 +5,17 @@
 
 namespace sim {
 
+void SimDevice::QueueReply(const std::vector<uint8_t>& reply) {
+    if (replyCount == kReplyQueue) {
+        replyHead = (replyHead + 1) % kReplyQueue;  // drop the oldest
+        --replyCount;
+    }
+    const size_t slot = (replyHead + replyCount) % kReplyQueue;
+    replyLengths[slot] = reply.size() < replies[slot].size() ? reply.size() : replies[slot].size();
+    std::memcpy(replies[slot].data(), reply.data(), replyLengths[slot]);
+    ++replyCount;
+}
+
 SimDevice& SimulatedPlatform::AddDevice(const std::string& path, uint16_t vendorId,
                                         uint16_t productId) {
     SimDevice& device = m_devices.emplace_back();
@@ -182,11 +193,14 @@ bool SimulatedPlatform::Write(hid::Handle handle, const uint8_t* report, size_t 
     if (usbClock) {
         usbMicros += 1000;
     }
-    trace.push_back({WireEvent::Out, device->path, std::vector<uint8_t>(report, report + length)});
+    if (recordTrace) {
+        trace.push_back(
+            {WireEvent::Out, device->path, std::vector<uint8_t>(report, report + length)});
+    }
     if (device->board) {
-        if (auto reply = device->board->HandleOutput(report, length)) {
+        if (const std::vector<uint8_t>* reply = device->board->Answer(report, length)) {
             if (!device->faults.silent) {
-                device->pendingReplies.push_back(std::move(*reply));
+                device->QueueReply(*reply);
             }
         }
     }
@@ -212,20 +226,25 @@ hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, siz
         m_lastError = ENODEV;
         return hid::WaitResult::Failed;
     }
-    if (device->pendingReplies.empty()) {
+    if (device->replyCount == 0) {
         ++timeoutsWaited;
         m_lastError = ETIMEDOUT;
         return hid::WaitResult::Timeout;
     }
-    std::vector<uint8_t> reply = std::move(device->pendingReplies.front());
-    device->pendingReplies.pop_front();
+    const auto& reply = device->replies[device->replyHead];
+    const size_t replyLength = device->replyLengths[device->replyHead];
+    device->replyHead = (device->replyHead + 1) % SimDevice::kReplyQueue;
+    --device->replyCount;
     if (usbClock) {
         usbMicros += 1000;
     }
-    const size_t n = reply.size() < length ? reply.size() : length;
+    const size_t n = replyLength < length ? replyLength : length;
     std::memcpy(report, reply.data(), n);
     report[0] = 0;
-    trace.push_back({WireEvent::In, device->path, std::vector<uint8_t>(report, report + length)});
+    if (recordTrace) {
+        trace.push_back(
+            {WireEvent::In, device->path, std::vector<uint8_t>(report, report + length)});
+    }
     m_lastError = 0;
     return hid::WaitResult::Report;
 }

@@ -4,6 +4,7 @@
 // never come is a time-out reported immediately, so no test waits. Keeps a wire
 // trace of every report written and read, in order, and plays scripted faults.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -47,7 +48,14 @@ struct SimDevice {
     bool vanished = false;
     int reportsSeen = 0;
     int writesSeen = 0;
-    std::deque<std::vector<uint8_t>> pendingReplies;
+    // Replies not read yet, oldest first: a small ring, as a device's input queue
+    // is bounded; the oldest is dropped when it is full. Allocates nothing.
+    static constexpr size_t kReplyQueue = 8;
+    std::array<std::array<uint8_t, 256>, kReplyQueue> replies{};
+    std::array<size_t, kReplyQueue> replyLengths{};
+    size_t replyHead = 0;
+    size_t replyCount = 0;
+    void QueueReply(const std::vector<uint8_t>& reply);
 };
 
 struct OpenRecord {
@@ -67,6 +75,7 @@ public:
     Board* CurrentBoard();
 
     std::vector<WireEvent> trace;
+    bool recordTrace = true;  // the benchmarks turn it off: it allocates per report
     std::vector<OpenRecord> opens;
     int closes = 0;
     int listError = 0;     // ListInterfaces fails with this code
