@@ -1,0 +1,75 @@
+// Random bytes as a HEX file: the line input, the reader (with a random largest
+// piece) and the file check must neither crash nor trip a sanitizer, the line
+// input must give back exactly the bytes it read, and no piece may exceed its
+// bound.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "pic/hex_check.h"
+#include "pic/hex_line_input.h"
+#include "pic/hex_reader.h"
+
+namespace {
+
+std::FILE* OpenBytes(const uint8_t* data, std::size_t size) {
+    return fmemopen(const_cast<uint8_t*>(data), size, "r");  // size 0 reads as empty
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const uint32_t maxWords = 1 + data[0] % tavlo::kHexMaxWords;
+    const std::size_t chunkSize = 1 + data[1] % 64;
+    data += 2;
+    size -= 2;
+
+    // Small chunks and a small line, so that both boundaries are crossed often.
+    if (std::FILE* file = OpenBytes(data, size)) {
+        tavlo::HexLineInput input(chunkSize);
+        char line[16];
+        std::size_t length = 0;
+        bool complete = false;
+        std::size_t offset = 0;
+        while (input.ReadLine(file, line, sizeof line, length, complete)) {
+            if (length >= sizeof line || line[length] != '\0' || offset + length > size ||
+                std::memcmp(line, data + offset, length) != 0 ||
+                std::memchr(line, '\n', length - 1) != nullptr) {
+                std::abort();
+            }
+            offset += length;
+        }
+        if (offset != size) {
+            std::abort();
+        }
+        std::fclose(file);
+    }
+
+    if (std::FILE* file = OpenBytes(data, size)) {
+        tavlo::HexFileReader reader;
+        reader.file = file;  // the reader closes it
+        reader.maxWords = maxWords;
+        uint32_t address = 0;
+        const uint16_t* words = nullptr;
+        while (uint32_t n = tavlo::NextHexRecord(reader, address, words)) {
+            if (n > maxWords || words != reader.words.data() || address > 0xFFFF) {
+                std::abort();
+            }
+        }
+    }
+
+    if (std::FILE* file = OpenBytes(data, size)) {
+        const tavlo::HexCheckResult result = tavlo::CheckHexStream(file);
+        if (tavlo::HexCheckMessage(result).empty() != result.Ok()) {
+            std::abort();
+        }
+        std::fclose(file);
+    }
+    return 0;
+}
