@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Runs the side-by-side contenders and prints the benchmark table (bench/run.sh)."""
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import time
+
+work, build = sys.argv[1], sys.argv[2]
+big = os.path.join(work, "big.hex")
+megabytes = os.path.getsize(big) / 1e6
+
+
+def bench(name):
+    with open(os.path.join(work, name)) as f:
+        return {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+
+def timed(command, runs=3, env=None):
+    """Median wall time and peak memory (kB) of a command."""
+    times, peaks = [], []
+    for _ in range(runs):
+        start = time.perf_counter()
+        result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, capture_output=True,
+                                text=True, env=env)
+        times.append(time.perf_counter() - start)
+        if result.returncode != 0:
+            sys.exit(f"{command[0]} failed: {result.stderr}")
+        peaks.append(int(result.stderr.strip().splitlines()[-1]))
+    return statistics.median(times), max(peaks)
+
+
+def ns(entry, key="real_time"):
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry["time_unit"]]
+    return entry[key] * scale
+
+
+rows = []
+t = bench("transport.json")
+sim_pair = ns(t["BM_SimExchange"], "cpu_time")
+sim_board = ns(t["BM_SimBoardAlone"], "cpu_time")
+overhead = max(sim_pair - sim_board, 0.0)
+rows.append(("1. exchange, simulated board: transport overhead",
+             f"{overhead:.0f} ns (pair {sim_pair:.0f} ns, board alone {sim_board:.0f} ns)",
+             "<= 2000 ns", overhead <= 2000))
+allocs = t["BM_SimExchange"]["allocs/exchange"]
+rows.append(("   allocations per exchange", f"{allocs:.3f}", "0", allocs < 0.01))
+hidraw = ns(t["BM_HidrawExchange/real_time"])
+bare = ns(t["BM_BareRoundTrip/real_time"])
+rows.append(("1. exchange, hidraw over a pty / bare write+poll+read",
+             f"{hidraw / 1e3:.1f} us / {bare / 1e3:.1f} us = {hidraw / bare:.2f}x", "<= 1.5x",
+             hidraw / bare <= 1.5))
+
+w = bench("write_pic.json")["BM_WritePic8KWords/real_time"]
+records = w["records"]
+per_record_us = ns(w, "cpu_time") / records / 1e3
+floor_us = w["floor us/record"]
+rows.append(("2. Write PIC, 1024 records: utility time per record",
+             f"{per_record_us:.1f} us = {100 * per_record_us / floor_us:.2f} % of the "
+             f"{floor_us / 1e3:.0f} ms USB floor", "<= 30 us (1 %)", per_record_us <= 30))
+
+locate = ns(t["BM_LocateDeviceAbsent"], "cpu_time")
+share = locate / 500e6
+rows.append(("4. LocateDevice, 20 interfaces, no board: per 500 ms tick",
+             f"{locate / 1e3:.0f} us CPU = {100 * share:.3f} % of a core", "<= 0.1 %",
+             share <= 0.001))
+
+ours, ours_peak = timed([os.path.join(build, "bench", "hexread"), big])
+srec, srec_peak = timed(["srec_cat", big, "-intel", "-o", "/dev/null", "-binary"])
+py = ("from intelhex import IntelHex; import sys; "
+      "IntelHex(sys.argv[1]).tobinarray()")
+intelhex, intelhex_peak = timed(["python3", "-c", py, big], runs=1)
+rows.append((f"3. HEX reading, {megabytes:.1f} MB: file check + reader",
+             f"{megabytes / ours:.0f} MB/s, peak {ours_peak / 1024:.1f} MiB", "", True))
+rows.append(("   srec_cat -intel -o /dev/null -binary",
+             f"{megabytes / srec:.1f} MB/s, peak {srec_peak / 1024:.1f} MiB; ours "
+             f"{srec / ours:.1f}x", ">= 5x", srec / ours >= 5))
+rows.append(("   Python intelhex: load + tobinarray()",
+             f"{megabytes / intelhex:.2f} MB/s, peak {intelhex_peak / 1024:.1f} MiB; ours "
+             f"{intelhex / ours:.0f}x", ">= 50x", intelhex / ours >= 50))
+small = os.path.join(work, "small.hex")
+subprocess.run([os.path.join(build, "tools", "hexgen"), "-n", "65536", "-e", "-o", small],
+               check=True)
+_, small_peak = timed([os.path.join(build, "bench", "hexread"), small])
+rows.append(("   peak memory: 20 MB file / 0.3 MB file",
+             f"{ours_peak / 1024:.1f} MiB / {small_peak / 1024:.1f} MiB", "independent of size",
+             abs(ours_peak - small_peak) < 1024))
+
+starts, peaks = [], []
+env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+for _ in range(5):
+    start = time.time()
+    out = subprocess.run([os.path.join(build, "bench", "startup_probe")], capture_output=True,
+                         text=True, env=env, check=True).stdout
+    fields = dict(item.split("=") for item in out.split())
+    starts.append((float(fields["shown_at"]) - start) * 1000)
+    peaks.append(int(fields["peak_kB"]))
+rows.append(("5. start-up, --simulate, offscreen: exec to dialog shown, board found",
+             f"{statistics.median(starts):.0f} ms (median of 5), peak {max(peaks) / 1024:.1f} MiB",
+             "reported", True))
+
+print(f"tavlo benchmarks — {time.strftime('%Y-%m-%d')} — {platform.machine()}, "
+      f"{os.cpu_count()} cores, {platform.platform()}")
+width = max(len(r[0]) for r in rows)
+vwidth = max(len(r[1]) for r in rows)
+print(f"{'figure'.ljust(width)}  {'measured'.ljust(vwidth)}  {'goal':22} met")
+for name, value, goal, met in rows:
+    print(f"{name.ljust(width)}  {value.ljust(vwidth)}  {goal:22} {'yes' if met else 'NO'}")
