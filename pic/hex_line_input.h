@@ -1,0 +1,47 @@
+#pragma once
+// Reads a text stream one line at a time through a buffer of its own: one large
+// read per chunk and no allocation per line, so a file of many megabytes goes by
+// quickly in memory that does not grow with it. Lines keep their terminator and
+// any NUL bytes they hold.
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+
+namespace tavlo {
+
+// Room for the longest record the format allows (a colon, 4 + 255 bytes in
+// hexadecimal, the checksum: 521 characters) with its terminator and blanks to
+// spare. Longer lines come in pieces.
+inline constexpr std::size_t kHexLineCapacity = 1024;
+
+class HexLineInput {
+  public:
+    static constexpr std::size_t kDefaultChunkSize = 64 * 1024;
+
+    explicit HexLineInput(std::size_t chunkSize = kDefaultChunkSize);
+
+    // Copies the next line of `file`, terminator included, into `line`, at most
+    // capacity - 1 characters followed by a NUL; `length` excludes the NUL. A
+    // longer line comes in pieces, one per call: `complete` is true only for the
+    // piece that ends its line (with '\n' or with the end of the file). Returns
+    // false when nothing more can be read: at the end of the file, or after a
+    // read error, which Failed() then tells. Keep to one file between Reset calls.
+    bool ReadLine(std::FILE* file, char* line, std::size_t capacity, std::size_t& length,
+                  bool& complete);
+
+    bool Failed() const { return m_failed; }
+
+    // Forgets what was buffered, ready for another file.
+    void Reset();
+
+  private:
+    std::size_t m_chunkSize;
+    std::unique_ptr<char[]> m_chunk;  // allocated at the first read
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_atEnd = false;
+    bool m_failed = false;
+};
+
+}  // namespace tavlo
