@@ -86,7 +86,7 @@ uint32_t NextHexRecord(HexFileReader& reader, uint32_t& address, const uint16_t*
                     continue;
                 }
                 if (record.byteCount == 1) {
-                    // Half a word: taken as the end of the data, as it always was.
+                    // Half a word ends the data; the file check refuses it before anything is sent.
                     reader.ended = true;
                     return End(reader, address, words);
                 }
