@@ -36,7 +36,7 @@ uint16_t ReplyWord(unsigned lowByte) {
 
 // Keeps the wait cursor up for as long as it lives.
 class WaitCursor {
-public:
+  public:
     explicit WaitCursor(UiServices& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
     ~WaitCursor() { Restore(); }
     void Restore() {
@@ -46,7 +46,7 @@ public:
         }
     }
 
-private:
+  private:
     UiServices& m_ui;
     bool m_shown = true;
 };
@@ -142,11 +142,17 @@ void CtavloDlg::OnWritePic() {
     // not leave a half-programmed chip behind a success message.
     const HexCheckResult check = CheckHexStream(reader.file);
     if (!check.Ok()) {
-        m_ui.ShowBox({HexCheckMessage(check), kProgrammingCaption, BoxIcon::Exclamation,
-                      BoxButtons::Ok});
+        m_ui.ShowBox(
+            {HexCheckMessage(check), kProgrammingCaption, BoxIcon::Exclamation, BoxButtons::Ok});
         return;
     }
-    std::rewind(reader.file);
+    // The check read the file to its end. A file that cannot be wound back (a
+    // pipe) would read as empty now and end in a success box over an untouched PIC.
+    if (std::fseek(reader.file, 0, SEEK_SET) != 0) {
+        m_ui.ShowBox({HexCheckMessage({HexCheckReason::ReadError, 0}), kProgrammingCaption,
+                      BoxIcon::Exclamation, BoxButtons::Ok});
+        return;
+    }
     reader.maxWords = HexWordsPerReport(hidCaps.OutputReportByteLength);
     if (reader.maxWords == 0) {
         m_ui.ShowBox({"Les rapports de l'interface sont trop courts pour programmer le PIC.",
