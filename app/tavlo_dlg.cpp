@@ -117,15 +117,19 @@ bool CtavloDlg::OnInitDialog() {
 
 void CtavloDlg::timerEvent(QTimerEvent* event) { OnTimer(event->timerId()); }
 
+void CtavloDlg::CentreConnectWindow() {
+    const QRect dialog = frameGeometry();
+    const QRect window = m_connectWindow->frameGeometry();
+    const int dialogRight = dialog.x() + dialog.width();
+    const int dialogBottom = dialog.y() + dialog.height();
+    m_connectWindow->move((dialog.x() + dialogRight - window.width()) / 2,
+                          (dialog.y() + dialogBottom - window.height()) / 2);
+    m_connectWindow->update();
+}
+
 void CtavloDlg::OnTimer(int timerId) {
     if (m_connectWindow) {
-        const QRect dialog = frameGeometry();
-        const QRect window = m_connectWindow->frameGeometry();
-        const int dialogRight = dialog.x() + dialog.width();
-        const int dialogBottom = dialog.y() + dialog.height();
-        m_connectWindow->move((dialog.x() + dialogRight - window.width()) / 2,
-                              (dialog.y() + dialogBottom - window.height()) / 2);
-        m_connectWindow->update();
+        CentreConnectWindow();
     }
     if (LocateDevice()) {
         m_connectedCheck->setChecked(true);
@@ -135,7 +139,13 @@ void CtavloDlg::OnTimer(int timerId) {
         killTimer(timerId);
     }
     if (m_connectWindow) {
+        const bool wasVisible = m_connectWindow->isVisible();
         m_connectWindow->setVisible(!m_connected);
+        if (!wasVisible && m_connectWindow->isVisible()) {
+            // A window's frame is known only once it is shown: centre it again so
+            // that it appears centred rather than off by its frame until the next tick.
+            CentreConnectWindow();
+        }
     }
 }
 
@@ -210,9 +220,21 @@ void CtavloDlg::OnDestroy() { EnsureNormalMode(); }
 
 void CtavloDlg::AppendLog(const std::string& line) {
     m_logList->addItem(FromUtf8(LogLine(line)));
-    QListWidgetItem* added = m_logList->item(m_logList->count() - 1);
-    m_logList->scrollToItem(added);
     ClearLogSelection();
+    // Bringing a line into view lays the whole list out again, which made every
+    // line cost time in proportion to the lines above it. The list is only drawn
+    // once the window handles its events again, so one scroll to the newest line
+    // then is enough, however many lines a command logged meanwhile.
+    if (!m_logScrollPending) {
+        m_logScrollPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_logScrollPending = false;
+                m_logList->scrollToItem(m_logList->item(m_logList->count() - 1));
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CtavloDlg::ClearLogSelection() {

@@ -92,7 +92,9 @@ protected:
 private:
     void WireCommands();
     QLineEdit* NumberField(int id) const;
+    void CentreConnectWindow();
     bool m_destroyed = false;
+    bool m_logScrollPending = false;  // a scroll to the newest log line is queued
     std::map<int, QWidget*> m_controls;
     UiServices& m_ui;
 };

@@ -1,0 +1,568 @@
+// The main dialog on the offscreen platform: start-up and the connection watch,
+// the field transfer, closing, the jumper guard, the log and the About box.
+#include <gtest/gtest.h>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+#include "app/tavlo_dlg.h"
+#include "resources/dialog_templates.h"
+#include "support/dialog_fixture.h"
+
+namespace tavlo::test {
+namespace {
+
+constexpr const char* kJumperCaption = "Jump QL3080";
+constexpr const char* kToProgramming = "Mettez le cavalier en position programmation";
+constexpr const char* kToNormal = "Mettez le cavalier en position normale";
+
+constexpr int kCommandIds[] = {1003, 1006, 1007, 1012, 1015, 1017, 1020, 1021, 1008};
+
+bool TimerRegistered(QObject* object, int timerId) {
+    for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(object)) {
+        if (timer.timerId == timerId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+using MainDialogTest = DialogFixture;
+
+TEST_F(MainDialogTest, BoardPresentAtStartUpConnectsWithoutTimerOrWindow) {
+    OpenDialog();
+    EXPECT_TRUE(dialog->m_connected);
+    EXPECT_TRUE(dialog->m_connectedCheck->isChecked());
+    EXPECT_EQ(dialog->m_timerId, 0);
+    EXPECT_EQ(dialog->ConnectWindow(), nullptr);
+    EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(dialog.get()).isEmpty());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(dialog->m_programmingMode);
+    EXPECT_TRUE(dialog->m_resetPromptPending);
+    EXPECT_EQ(dialog->m_nextReadAddress, 0);
+    EXPECT_EQ(dialog->m_logList->count(), 0);
+    EXPECT_EQ(dialog->focusWidget(), dialog->Control(1));  // "Exit" has the focus
+
+    // Only the program checks "Connecté": a click does not change it.
+    dialog->m_connectedCheck->click();
+    EXPECT_TRUE(dialog->m_connectedCheck->isChecked());
+}
+
+TEST_F(MainDialogTest, StartUpShowsTheDefaultFieldValues) {
+    OpenDialog();
+    EXPECT_EQ(Field(1013), "96");
+    EXPECT_EQ(Field(1011), "20");
+    EXPECT_EQ(Field(1016), "255");
+    EXPECT_EQ(Field(1018), "1");
+    EXPECT_EQ(Field(1030), "0x0000");
+    EXPECT_EQ(dialog->m_steps, 96u);
+    EXPECT_EQ(dialog->m_tempo, 20u);
+    EXPECT_EQ(dialog->m_motors, 255u);
+    EXPECT_EQ(dialog->m_cutRepeat, 1u);
+    EXPECT_FALSE(dialog->m_typeACheck->isChecked());
+    EXPECT_EQ(dialog->windowTitle(), "KOTAR Utility");
+}
+
+class BoardLaterTest : public DialogFixture {
+  protected:
+    BoardLaterTest() { addBoard = false; }
+
+    QPoint CentredOnDialog() const {
+        const QRect d = dialog->frameGeometry();
+        const QRect w = dialog->ConnectWindow()->frameGeometry();
+        return QPoint((d.left() + d.left() + d.width() - w.width()) / 2,
+                      (d.top() + d.top() + d.height() - w.height()) / 2);
+    }
+};
+
+TEST_F(BoardLaterTest, WindowShownFromTheFirstTickUntilTheTickThatFindsTheBoard) {
+    OpenDialog();
+    dialog->move(101, 57);
+    dialog->show();
+    ASSERT_NE(dialog->m_timerId, 0);
+    EXPECT_TRUE(TimerRegistered(dialog.get(), dialog->m_timerId));
+    QWidget* window = dialog->ConnectWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());  // hidden until the first tick
+    EXPECT_FALSE(dialog->m_connected);
+    EXPECT_FALSE(dialog->m_connectedCheck->isChecked());
+    const auto* text = window->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Veuillez connecter l'interface KOTAR...");
+
+    dialog->OnTimer(dialog->m_timerId);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frameGeometry().topLeft(), CentredOnDialog());
+    EXPECT_FALSE(dialog->m_connected);
+
+    // The window follows the dialog, also to the left of the screen where the
+    // halving truncates toward zero; closing it only hides it until the next tick.
+    dialog->move(-303, -151);
+    window->hide();
+    dialog->OnTimer(dialog->m_timerId);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->frameGeometry().topLeft(), CentredOnDialog());
+    EXPECT_TRUE(TimerRegistered(dialog.get(), dialog->m_timerId));
+
+    board = sim.AddBoard("/dev/hidraw-late").board.get();
+    dialog->OnTimer(dialog->m_timerId);
+    EXPECT_TRUE(dialog->m_connected);
+    EXPECT_TRUE(dialog->m_connectedCheck->isChecked());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(TimerRegistered(dialog.get(), dialog->m_timerId));
+    EXPECT_TRUE(ui.boxes.empty());
+
+    // Found once, the board answers the commands.
+    Click(1006);
+    EXPECT_EQ(board->statusRequests, 1u);
+}
+
+// Before the board was ever found every command is ignored: no prompt, no
+// report, no log line. Cut Back saves the fields first, so a bad field still
+// shows its message.
+TEST_F(BoardLaterTest, CommandsDoNothingBeforeTheBoardWasFound) {
+    OpenDialog();
+    SetField(1013, "0");
+    for (int id : kCommandIds) {
+        Click(id);
+    }
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, "Please enter an integer between 1 and 128.");
+    EXPECT_EQ(dialog->m_steps, 0u);  // Cut Back's transfer
+    EXPECT_EQ(dialog->m_logList->count(), 0);
+    EXPECT_TRUE(sim.trace.empty());
+    EXPECT_TRUE(ui.fileRequests.empty());
+    EXPECT_FALSE(dialog->m_programmingMode);
+    EXPECT_EQ(Field(1030), "0x0000");
+}
+
+struct TransferCase {
+    const char* name;
+    QString steps, tempo, motors, repeat;
+    const char* message;  // nullptr: the transfer succeeds
+    int failingId;
+    uint32_t stepsAfter, tempoAfter, motorsAfter, repeatAfter;
+};
+
+class FieldTransferTest : public DialogFixture, public testing::WithParamInterface<TransferCase> {};
+
+// Fields are saved in order and the first failure stops the transfer: earlier
+// members hold their new values, a range failure leaves the typed value in its
+// member, and later members keep theirs (start-up: 96, 20, 255, 1).
+TEST_P(FieldTransferTest, SavesInOrderAndStopsAtTheFirstFailure) {
+    const TransferCase& c = GetParam();
+    OpenDialog();
+    dialog->show();
+    SetField(1013, c.steps);
+    SetField(1011, c.tempo);
+    SetField(1016, c.motors);
+    SetField(1018, c.repeat);
+
+    const bool saved = dialog->UpdateData(true);
+
+    EXPECT_EQ(saved, c.message == nullptr);
+    if (c.message) {
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, c.message);
+        EXPECT_EQ(ui.boxes[0].caption, "tavlo");
+        EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Exclamation);
+        EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::Ok);
+        auto* failing = static_cast<QLineEdit*>(dialog->Control(c.failingId));
+        EXPECT_EQ(dialog->focusWidget(), failing);
+        EXPECT_EQ(failing->selectedText(), failing->text());
+    } else {
+        EXPECT_TRUE(ui.boxes.empty());
+    }
+    EXPECT_EQ(dialog->m_steps, c.stepsAfter);
+    EXPECT_EQ(dialog->m_tempo, c.tempoAfter);
+    EXPECT_EQ(dialog->m_motors, c.motorsAfter);
+    EXPECT_EQ(dialog->m_cutRepeat, c.repeatAfter);
+}
+
+constexpr const char* kSteps = "Please enter an integer between 1 and 128.";
+constexpr const char* kTempo = "Please enter an integer between 1 and 127.";
+constexpr const char* kNotANumber = "Please enter a positive integer.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, FieldTransferTest,
+    testing::Values(
+        TransferCase{"StepsZero", "0", "20", "7", "3", kSteps, 1013, 0, 20, 255, 1},
+        TransferCase{"Steps129", "129", "20", "7", "3", kSteps, 1013, 129, 20, 255, 1},
+        TransferCase{"StepsEmpty", "", "20", "7", "3", kNotANumber, 1013, 96, 20, 255, 1},
+        TransferCase{"TempoZero", "1", "0", "7", "3", kTempo, 1011, 1, 0, 255, 1},
+        TransferCase{"Tempo128", "128", "128", "7", "3", kTempo, 1011, 128, 128, 255, 1},
+        TransferCase{"TempoEmpty", "64", "", "7", "3", kNotANumber, 1011, 64, 20, 255, 1},
+        TransferCase{"MotorsEmpty", "64", "5", "", "3", kNotANumber, 1016, 64, 5, 255, 1},
+        TransferCase{"LowestPass", "1", "1", "0", "0", nullptr, 0, 1, 1, 0, 0},
+        TransferCase{"HighestPass", "128", "127", "4294967295", "4294967295", nullptr, 0, 128, 127,
+                     4294967295u, 4294967295u}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainDialogTest, ExitWithABadFieldStaysOpenEscapeClosesWithoutSaving) {
+    OpenDialog();
+    dialog->show();
+    SetField(1013, "200");
+    Click(1);
+    ASSERT_EQ(ui.BoxTexts(), std::vector<std::string>{kSteps});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+
+    SetField(1011, "50");
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(ui.boxes.size(), 1u);  // nothing saved, nothing checked
+    EXPECT_EQ(dialog->m_tempo, 20u);
+}
+
+TEST_F(MainDialogTest, ExitWithGoodFieldsSavesAndCloses) {
+    OpenDialog();
+    dialog->show();
+    SetField(1016, "12");
+    Click(1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->m_motors, 12u);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The default button is the hidden one, which has no command: Enter in a field
+// neither runs a command nor closes the dialog.
+TEST_F(MainDialogTest, EnterInMotorsDoesNothing) {
+    OpenDialog();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    auto* motors = dialog->Control(1016);
+    motors->setFocus();
+    SetField(1016, "abc");  // would show a box if anything saved the fields
+    QTest::keyClick(motors, Qt::Key_Return);
+    QTest::keyClick(motors, Qt::Key_Enter);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(dialog->m_logList->count(), 0);
+    EXPECT_TRUE(sim.trace.empty());
+}
+
+struct JumperCase {
+    const char* name;
+    std::vector<int> clicks;
+    std::vector<std::string> prompts;
+    bool programmingAfter;
+};
+
+class JumperTest : public DialogFixture, public testing::WithParamInterface<JumperCase> {
+  protected:
+    void OpenFollowingTheJumper() {
+        OpenDialog();
+        ui.onBox = [this](const BoxRequest& box) { MoveJumperAsAsked(box); };
+    }
+    // The operator moves the jumper as the prompt asks.
+    void MoveJumperAsAsked(const BoxRequest& box) {
+        if (box.caption == kJumperCaption) {
+            board->jumper =
+                box.text == kToProgramming ? sim::Jumper::Programming : sim::Jumper::Normal;
+        }
+    }
+    std::vector<std::string> Prompts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : ui.boxes) {
+            if (box.caption == kJumperCaption) {
+                EXPECT_EQ(box.icon, BoxIcon::Exclamation);
+                EXPECT_EQ(box.buttons, BoxButtons::Ok);
+                texts.push_back(box.text);
+            }
+        }
+        return texts;
+    }
+};
+
+TEST_P(JumperTest, PromptsOnlyWhenThePositionChanges) {
+    OpenFollowingTheJumper();
+    for (int id : GetParam().clicks) {
+        Click(id);
+    }
+    EXPECT_EQ(Prompts(), GetParam().prompts);
+    EXPECT_EQ(dialog->m_programmingMode, GetParam().programmingAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, JumperTest,
+    testing::Values(
+        JumperCase{"Status", {1006}, {}, false},
+        JumperCase{"AllNormalCommands", {1003, 1006, 1007, 1012, 1015, 1017}, {}, false},
+        JumperCase{"ReadPic", {1020}, {kToProgramming}, true},
+        JumperCase{"ReadPicTwice", {1020, 1020}, {kToProgramming}, true},
+        JumperCase{"ReadThenMotorOn", {1020, 1012}, {kToProgramming, kToNormal}, false},
+        JumperCase{"EraseThenVersion", {1008, 1003}, {kToProgramming, kToNormal}, false},
+        JumperCase{"WriteThenCutBack", {1021, 1017}, {kToProgramming, kToNormal}, false},
+        JumperCase{"CutForwardThenWriteThenErase", {1007, 1021, 1008}, {kToProgramming}, true},
+        JumperCase{"BackAndForth",
+                   {1020, 1015, 1008, 1006},
+                   {kToProgramming, kToNormal, kToProgramming, kToNormal},
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JumperTest, AddressFieldIsResetOnlyWhenThePositionChanges) {
+    OpenFollowingTheJumper();
+    SetField(1030, "0x0123");
+    Click(1006);
+    EXPECT_EQ(Field(1030), "0x0123");
+
+    // Reset to 0 before the read: the read starts at 0 and leaves the next address.
+    Click(1020);
+    EXPECT_EQ(Field(1030), "0x0004");
+
+    SetField(1030, "0x0040");
+    Click(1020);
+    EXPECT_EQ(Field(1030), "0x0044");
+
+    SetField(1030, "0x0123");
+    ui.onBox = [this](const BoxRequest& box) {
+        if (box.caption == kJumperCaption) {
+            EXPECT_EQ(Field(1030), "0x0123");  // the prompt comes before the reset
+        }
+        MoveJumperAsAsked(box);
+    };
+    Click(1012);
+    EXPECT_EQ(Field(1030), "0x0000");
+    EXPECT_TRUE(board->motorsOn);
+}
+
+struct CloseCase {
+    const char* name;
+    std::vector<int> commandsFirst;
+    enum { Reject, DoneZero, Exit, Escape } how;
+    bool prompt;
+};
+
+class CloseTest : public DialogFixture, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, ClosingAfterAProgrammingCommandAsksForTheNormalPosition) {
+    const CloseCase& c = GetParam();
+    OpenDialog();
+    dialog->show();
+    for (int id : c.commandsFirst) {
+        Click(id);
+    }
+    ui.boxes.clear();
+    switch (c.how) {
+        case CloseCase::Reject:
+            dialog->reject();
+            break;
+        case CloseCase::DoneZero:
+            dialog->done(0);
+            break;
+        case CloseCase::Exit:
+            Click(1);
+            break;
+        case CloseCase::Escape:
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            break;
+    }
+    EXPECT_FALSE(dialog->isVisible());
+    std::vector<std::string> expected;
+    if (c.prompt) {
+        expected.push_back(kToNormal);
+    }
+    EXPECT_EQ(ui.BoxTexts(), expected);
+    EXPECT_FALSE(dialog->m_programmingMode);
+
+    dialog->done(0);  // a second close asks nothing more
+    EXPECT_EQ(ui.boxes.size(), expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CloseTest,
+    testing::Values(CloseCase{"EraseThenReject", {1008}, CloseCase::Reject, true},
+                    CloseCase{"ReadThenDone", {1020}, CloseCase::DoneZero, true},
+                    CloseCase{"WriteThenExit", {1021}, CloseCase::Exit, true},
+                    CloseCase{"EraseThenEscape", {1008}, CloseCase::Escape, true},
+                    CloseCase{"NothingThenReject", {}, CloseCase::Reject, false},
+                    CloseCase{"StatusThenExit", {1006}, CloseCase::Exit, false},
+                    CloseCase{"ReadThenStatusThenDone", {1020, 1006}, CloseCase::DoneZero, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainDialogTest, ExitRefusedByAFieldDoesNotPromptForTheJumper) {
+    OpenDialog();
+    dialog->show();
+    Click(1008);
+    ui.boxes.clear();
+    SetField(1011, "0");
+    Click(1);
+    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kTempo});
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->m_programmingMode);
+}
+
+std::vector<std::string> Lines(const QListWidget* list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->count(); ++i) {
+        lines.push_back(list->item(i)->text().toStdString());
+    }
+    return lines;
+}
+
+// Whether the line is in view once the window has handled its pending events.
+bool InView(const QListWidget* list, int row) {
+    QApplication::processEvents();
+    return list->viewport()->rect().contains(list->visualItemRect(list->item(row)));
+}
+
+TEST_F(MainDialogTest, LogKeepsOrderShowsTheLastLineAndSelectsNothing) {
+    OpenDialog();
+    dialog->show();
+    dialog->AppendLog("b");
+    dialog->AppendLog("c");
+    dialog->AppendLog("a");
+    EXPECT_EQ(Lines(dialog->m_logList), (std::vector<std::string>{"b", "c", "a"}));
+
+    const std::string long99(99, 'x');
+    dialog->AppendLog(long99);
+    dialog->AppendLog(std::string(120, 'y'));
+    std::string accents;
+    for (int i = 0; i < 50; ++i) {
+        accents += "é";
+    }
+    dialog->AppendLog(std::string(60, 'a') + accents);  // cut after the 39th "é"
+    QListWidget* log = dialog->m_logList;
+    ASSERT_EQ(log->count(), 6);
+    EXPECT_EQ(log->item(3)->text().toStdString(), long99);
+    EXPECT_EQ(log->item(4)->text(), QString(99, 'y'));
+    EXPECT_EQ(log->item(5)->text(), QString(60, 'a') + QString(39, QChar(0xE9)));
+
+    for (int i = 0; i < 200; ++i) {
+        dialog->AppendLog(std::to_string(i));
+    }
+    EXPECT_TRUE(InView(log, log->count() - 1));
+    EXPECT_FALSE(InView(log, 0));
+    EXPECT_TRUE(log->selectedItems().isEmpty());
+    EXPECT_EQ(log->currentRow(), -1);
+}
+
+// Line indexes past 16 bits still bring the newest line into view.
+TEST_F(MainDialogTest, LogWorksPast65536Lines) {
+    OpenDialog();
+    dialog->show();
+    QListWidget* log = dialog->m_logList;
+    for (int i = 0; i < 65'540; ++i) {
+        dialog->AppendLog(std::to_string(i));
+    }
+    dialog->AppendLog("last");
+    ASSERT_EQ(log->count(), 65'541);
+    EXPECT_EQ(log->item(65'540)->text(), "last");
+    EXPECT_TRUE(InView(log, 65'540));
+    EXPECT_FALSE(InView(log, 65'540 - 65'536));
+    EXPECT_TRUE(log->selectedItems().isEmpty());
+}
+
+// The item "&About KOTAR Utility..." of the dialog's menu (system command 16)
+// opens the About box modally.
+TEST_F(MainDialogTest, AboutBoxFromTheDialogMenu) {
+    OpenDialog();
+    dialog->show();
+    QStringList menuTexts;
+    QStringList aboutTexts;
+    QString aboutTitle;
+    bool aboutModal = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            menuTexts << action->text();
+        }
+        QTimer::singleShot(0, [&] {
+            QWidget* about = QApplication::activeModalWidget();
+            if (!about || about == dialog.get()) {
+                return;
+            }
+            aboutModal = about->isModal();
+            aboutTitle = about->windowTitle();
+            for (auto* label : about->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty()) {
+                    aboutTexts << label->text();
+                }
+            }
+            for (auto* button : about->findChildren<QPushButton*>()) {
+                aboutTexts << button->text();
+                button->click();  // OK closes the box
+            }
+        });
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            dialog->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(dialog.get(), &event);
+
+    EXPECT_EQ(menuTexts, QStringList{"&About KOTAR Utility..."});
+    EXPECT_TRUE(aboutModal);
+    EXPECT_EQ(aboutTitle, "About");
+    EXPECT_EQ(aboutTexts, (QStringList{"KOTAR utility", "QL3080 programmation", "OK"}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(MainDialogTest, OnlyTheAboutCommandOpensTheAboutBox) {
+    OpenDialog();
+    int opened = 0;
+    auto closeNextModal = [&] {
+        QTimer::singleShot(0, [&] {
+            if (QWidget* about = QApplication::activeModalWidget()) {
+                ++opened;
+                about->close();
+            }
+        });
+    };
+    closeNextModal();
+    dialog->OnSysCommand(16 | 0x3, 0);  // the low four bits are the system's own
+    EXPECT_EQ(opened, 1);
+    dialog->OnSysCommand(0xF060, 0);  // not ours: nothing is opened here
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+}
+
+// The controls of the main template exist inside the dialog, and the tab
+// order follows the template.
+TEST_F(MainDialogTest, ControlsFollowTheTemplate) {
+    OpenDialog();
+    const res::DialogTemplate& main = res::MainDialogTemplate();
+    std::vector<QWidget*> tabStops;
+    for (const res::ControlTemplate& control : main.controls) {
+        if (control.id == res::kStaticId) {
+            continue;
+        }
+        QWidget* widget = dialog->Control(control.id);
+        ASSERT_NE(widget, nullptr) << control.id;
+        EXPECT_EQ(widget->parentWidget(), dialog.get()) << control.id;
+        EXPECT_TRUE(dialog->rect().contains(widget->geometry())) << control.id;
+        EXPECT_EQ(widget->isHidden(), control.id == 1031) << control.id;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            EXPECT_EQ(button->text().toStdString(), control.text) << control.id;
+        }
+        if (control.styles & res::kTabStop) {
+            tabStops.push_back(widget);
+        }
+    }
+    EXPECT_NE(qobject_cast<CHexEdit*>(dialog->Control(1030)), nullptr);
+    ASSERT_EQ(tabStops.size(), 19u);
+    for (size_t i = 0; i + 1 < tabStops.size(); ++i) {
+        QWidget* next = tabStops[i]->nextInFocusChain();
+        while (!next->property("controlId").isValid()) {
+            next = next->nextInFocusChain();
+        }
+        EXPECT_EQ(next, tabStops[i + 1]) << "after control #" << i;
+    }
+}
+
+}  // namespace
+}  // namespace tavlo::test
