@@ -1,0 +1,435 @@
+// The machine commands through the real dialog against the simulated board:
+// what goes on the wire, what the board understood, the log and the boxes.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/dialog_fixture.h"
+
+namespace tavlo::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kBoardPath = "/dev/hidraw-board";
+constexpr const char* kCycleStopped = "Interface non disponible : cycle de coupe interrompu";
+constexpr const char* kStepsRange = "Please enter an integer between 1 and 128.";
+
+// A report as it goes on the wire: `length` bytes that start with as much of
+// `head` as fits, zeros after it.
+Bytes Report(size_t length, std::initializer_list<uint8_t> head) {
+    Bytes bytes(head);
+    bytes.resize(length, 0);
+    return bytes;
+}
+
+// A step data report: tempo in the odd bytes, the motor byte in the even ones.
+Bytes StepData(size_t length, uint8_t tempo, uint8_t motor) {
+    Bytes bytes(length, 0);
+    for (size_t i = 1; i < length; ++i) {
+        bytes[i] = (i % 2) ? tempo : motor;
+    }
+    return bytes;
+}
+
+// The recorder with a hook on the ready wait's pauses, and a guard that ends a
+// wait that would never end instead of hanging the test run.
+class SleepHookUi : public UiServices {
+  public:
+    explicit SleepHookUi(RecordingUi& inner) : m_inner(inner) {}
+
+    BoxAnswer ShowBox(const BoxRequest& request) override { return m_inner.ShowBox(request); }
+    std::optional<std::string> ChooseOpenFile(const std::string& filterName,
+                                              const std::string& pattern) override {
+        return m_inner.ChooseOpenFile(filterName, pattern);
+    }
+    void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
+    void EndWaitCursor() override { m_inner.EndWaitCursor(); }
+    void SleepMillis(uint32_t millis) override {
+        m_inner.SleepMillis(millis);
+        if (m_inner.sleeps.size() > 10'000) {
+            throw std::runtime_error("the ready wait does not end");
+        }
+        if (onSleep) {
+            onSleep(millis);
+        }
+    }
+    Clock& GetClock() override { return m_inner.GetClock(); }
+
+    std::function<void(uint32_t)> onSleep;
+
+  private:
+    RecordingUi& m_inner;
+};
+
+class MachineTest : public DialogFixture {
+  protected:
+    CtavloDlg& Open() {
+        dialog = std::make_unique<CtavloDlg>(hooked);
+        dialog->OnInitDialog();
+        sim.ClearTrace();
+        return *dialog;
+    }
+    sim::SimDevice& Device() { return *sim.Find(kBoardPath); }
+
+    SleepHookUi hooked{ui};
+};
+
+struct DirectionCase {
+    const char* name;
+    int button;
+    uint8_t motorByte;
+};
+
+class WorkedExampleTest : public MachineTest, public testing::WithParamInterface<DirectionCase> {};
+
+// Defaults (96 steps, tempo 20, motors 255, one repetition) on a 65-byte report.
+TEST_P(WorkedExampleTest, StatusThenCutThenThreeStepDataReports) {
+    Open();
+    ui.clock.step = 1984;
+    Click(GetParam().button);
+
+    const uint8_t motor = GetParam().motorByte;
+    const std::vector<Bytes> expected = {
+        Report(65, {0x00, 0x73}),  Report(65, {0x00, 0x63, 0x60}), StepData(65, 0x14, motor),
+        StepData(65, 0x14, motor), StepData(65, 0x14, motor),
+    };
+    EXPECT_EQ(Written(), expected);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"0", "1984"}));
+    EXPECT_EQ(ui.sleeps, std::vector<uint32_t>{0});
+    EXPECT_TRUE(ui.boxes.empty());
+
+    ASSERT_EQ(board->cuts.size(), 1u);
+    const sim::CutRecord& cut = board->cuts[0];
+    EXPECT_EQ(cut.steps, 96);
+    EXPECT_TRUE(cut.Complete());
+    EXPECT_EQ(cut.pairs, (std::vector<std::pair<uint8_t, uint8_t>>(96, {0x14, motor})));
+    EXPECT_FALSE(board->InTransfer());
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, WorkedExampleTest,
+                         testing::Values(DirectionCase{"Forward", 1007, 0xFF},
+                                         DirectionCase{"Back", 1017, 0xAA}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MachineTest, StepDataReportsForEveryStepCountOnA65ByteReport) {
+    Open();
+    for (uint32_t steps = 1; steps <= 128; ++steps) {
+        SetField(1013, QString::number(steps));
+        sim.ClearTrace();
+        Click(1007);
+        const uint32_t reports = steps <= 32 ? 1 : steps <= 64 ? 2 : steps <= 96 ? 3 : 4;
+        const auto written = Written();
+        ASSERT_EQ(written.size(), 2 + reports) << steps << " steps";
+        EXPECT_EQ(written[1][2], steps);
+        const sim::CutRecord& cut = board->cuts.back();
+        EXPECT_EQ(cut.reportsReceived, reports) << steps << " steps";
+        EXPECT_TRUE(cut.Complete()) << steps << " steps";
+        EXPECT_EQ(cut.pairs.size(), steps);
+    }
+    EXPECT_EQ(board->cuts.size(), 128u);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+struct LengthCase {
+    uint16_t outputLength;
+    uint32_t steps;
+    size_t reports;
+};
+
+class ReportLengthTest : public MachineTest, public testing::WithParamInterface<LengthCase> {
+  protected:
+    ReportLengthTest() { outputLength = GetParam().outputLength; }
+};
+
+TEST_P(ReportLengthTest, StepDataFillsEveryPayloadByte) {
+    const LengthCase& c = GetParam();
+    Open();
+    SetField(1013, QString::number(c.steps));
+    Click(1007);
+
+    std::vector<Bytes> expected = {
+        Report(c.outputLength, {0x00, 0x73}),
+        Report(c.outputLength, {0x00, 0x63, static_cast<uint8_t>(c.steps)})};
+    expected.resize(2 + c.reports, StepData(c.outputLength, 0x14, 0xFF));
+    EXPECT_EQ(Written(), expected);
+    ASSERT_EQ(board->cuts.size(), 1u);
+    EXPECT_TRUE(board->cuts[0].Complete());
+    EXPECT_EQ(board->cuts[0].pairs.size(), c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ReportLengthTest,
+                         testing::Values(LengthCase{9, 96, 24}, LengthCase{9, 4, 1},
+                                         LengthCase{9, 5, 2}, LengthCase{3, 1, 1},
+                                         LengthCase{256, 128, 2}),
+                         [](const auto& info) {
+                             return "L" + std::to_string(info.param.outputLength) + "Steps" +
+                                    std::to_string(info.param.steps);
+                         });
+
+struct BadStepsCase {
+    const char* typed;
+    uint8_t sent;  // byte 2 of the cut command
+    size_t reports;
+};
+
+class BadStepsTest : public MachineTest, public testing::WithParamInterface<BadStepsCase> {};
+
+// The range message is shown and the cycle still runs. The step data follow the
+// step count the cut command carried, so the board is never left expecting more
+// (or taking step data for commands).
+TEST_P(BadStepsTest, CycleRunsWithTheStepCountTheCutCommandCarries) {
+    const BadStepsCase& c = GetParam();
+    Open();
+    SetField(1013, c.typed);
+    Click(1007);
+    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kStepsRange});
+    const auto written = Written();
+    ASSERT_EQ(written.size(), 2 + c.reports);
+    EXPECT_EQ(written[1], Report(65, {0x00, 0x63, c.sent}));
+    ASSERT_EQ(board->cuts.size(), 1u);
+    EXPECT_TRUE(board->cuts[0].Complete());
+    EXPECT_FALSE(board->InTransfer());
+    EXPECT_EQ(Log().size(), 2u);
+
+    // The board still understands the next command.
+    Click(1006);
+    EXPECT_EQ(board->statusRequests, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BadStepsTest,
+                         testing::Values(BadStepsCase{"0", 0, 0}, BadStepsCase{"200", 200, 7},
+                                         BadStepsCase{"256", 0, 0}, BadStepsCase{"300", 44, 2}),
+                         [](const auto& info) { return std::string("Typed") + info.param.typed; });
+
+TEST_F(MachineTest, MotorsBeyondOneByteSendTheirLowByteAndItsReverse) {
+    Open();
+    SetField(1016, "300");
+    Click(1007);
+    Click(1017);
+    ASSERT_EQ(board->cuts.size(), 2u);
+    EXPECT_EQ(board->cuts[0].pairs.front(), (std::pair<uint8_t, uint8_t>{0x14, 0x2C}));
+    EXPECT_EQ(board->cuts[1].pairs.front(), (std::pair<uint8_t, uint8_t>{0x14, 0x38}));
+    EXPECT_EQ(Written().back(), StepData(65, 0x14, 0x38));
+}
+
+TEST_F(MachineTest, ReadyWaitLogsEachStatusAndPausesTwiceItsValue) {
+    Open();
+    board->statusScript = {3, 1, 0};
+    ui.clock.step = 10;
+    Click(1007);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"3", "1", "0", "10"}));
+    EXPECT_EQ(ui.sleeps, (std::vector<uint32_t>{6, 2, 0}));
+    EXPECT_EQ(board->statusRequests, 3u);
+    const auto written = Written();
+    ASSERT_EQ(written.size(), 3u + 1 + 3);
+    EXPECT_EQ(written[2][1], 0x73);
+    EXPECT_EQ(written[3][1], 0x63);
+}
+
+// Status bytes of 128 and above read as negative numbers; the pause is twice
+// the unsigned byte.
+TEST_F(MachineTest, HighStatusValuesLogNegativeAndPauseUpTo510Ms) {
+    Open();
+    board->statusScript = {0x7F, 0x80, 0xFF, 0};
+    Click(1017);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"127", "-128", "-1", "0", "0"}));
+    EXPECT_EQ(ui.sleeps, (std::vector<uint32_t>{254, 256, 510, 0}));
+    EXPECT_EQ(board->cuts.size(), 1u);
+}
+
+// Each repetition waits, cuts and streams; the bytes a command does not write
+// still hold the previous step data; one duration line covers the last repetition.
+TEST_F(MachineTest, TwoRepetitionsCarryTheStepDataIntoTheNextCommands) {
+    Open();
+    SetField(1018, "2");
+    ui.clock.step = 500;
+    Click(1007);
+
+    const auto written = Written();
+    ASSERT_EQ(written.size(), 10u);
+    Bytes status = StepData(65, 0x14, 0xFF);
+    status[1] = 0x73;
+    EXPECT_EQ(written[5], status);
+    Bytes cut = StepData(65, 0x14, 0xFF);
+    cut[1] = 0x63;
+    cut[2] = 0x60;
+    EXPECT_EQ(written[6], cut);
+    EXPECT_EQ(board->cuts.size(), 2u);
+    EXPECT_TRUE(board->cuts[1].Complete());
+    // Started anew at each cut command: one clock step, not two.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"0", "0", "500"}));
+}
+
+TEST_F(MachineTest, CutRepeatZeroExchangesNothing) {
+    Open();
+    SetField(1018, "0");
+    ui.clock.counter = 5'000'000;
+    ui.clock.step = 1000;
+    Click(1007);
+    Click(1017);
+    EXPECT_TRUE(sim.trace.empty());
+    EXPECT_EQ(Log(), (std::vector<std::string>{"0", "0"}));
+    EXPECT_TRUE(ui.sleeps.empty());
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+class ShortOutputTest : public MachineTest, public testing::WithParamInterface<uint16_t> {
+  protected:
+    ShortOutputTest() { outputLength = GetParam(); }
+};
+
+// No payload byte: the cut command goes out (as far as it fits) but no step data.
+TEST_P(ShortOutputTest, NoStepDataWithoutAPayloadByte) {
+    Open();
+    ASSERT_TRUE(deviceAttached);
+    Device().QueueReply(Bytes(65, 0));  // the board is ready
+    Click(1007);
+    EXPECT_EQ(Written(), (std::vector<Bytes>(2, Bytes(GetParam(), 0))));
+    EXPECT_EQ(Log().size(), 2u);
+    EXPECT_EQ(Log()[0], "0");
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(deviceAttached);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortOutputTest, testing::Values(uint16_t{1}, uint16_t{0}),
+                         [](const auto& info) { return "L" + std::to_string(info.param); });
+
+TEST_F(MachineTest, StatusLineShowsEightBytesWidenedAsSigned) {
+    Open();
+    board->statusTail = {0x05, 0x3C, 0x80, 0xFF, 0x7F, 0x01, 0x00};
+    ui.clock.step = 1984;
+    Click(1006);
+    EXPECT_EQ(Written(), std::vector<Bytes>{Report(65, {0x00, 0x73})});
+    EXPECT_EQ(Log(), (std::vector<std::string>{"0 5 3c ffffff80 ffffffff 7f 1 0", "1984"}));
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+struct VersionCase {
+    const char* name;
+    uint16_t inputLength;
+    std::string version;
+    std::string logged;
+};
+
+class VersionTest : public MachineTest, public testing::WithParamInterface<VersionCase> {
+  protected:
+    VersionTest() { inputLength = GetParam().inputLength; }
+};
+
+// The text runs to the first zero byte or to the end of the report, never into
+// the buffer beyond it, and a log line keeps 99 characters of it.
+TEST_P(VersionTest, LogsTheTextOfTheReply) {
+    Open();
+    board->version = GetParam().version;
+    std::fill(std::begin(InputReport), std::end(InputReport), uint8_t{'Z'});
+    Click(1003);
+    EXPECT_EQ(Written(), std::vector<Bytes>{Report(65, {0x00, 0x76})});
+    ASSERT_EQ(Log().size(), 2u);
+    EXPECT_EQ(Log()[0], GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, VersionTest,
+    testing::Values(VersionCase{"Empty", 65, "", ""},
+                    VersionCase{"Text", 65, "KOTAR 2.4", "KOTAR 2.4"},
+                    VersionCase{"CodePage1252", 65, "V\xE9rsion \x80", "Vérsion €"},
+                    VersionCase{"FillsTheReport", 65, std::string(64, 'v'), std::string(64, 'v')},
+                    VersionCase{"FillsA256ByteReport", 256, std::string(255, 'v'),
+                                std::string(99, 'v')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A motor command writes byte 2, which later commands that do not write it send
+// unchanged. A bad field shows its message and the motor command goes out anyway.
+TEST_F(MachineTest, MotorStateByteStaysInTheBuffer) {
+    Open();
+    SetField(1013, "0");
+    Click(1012);
+    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kStepsRange});
+    EXPECT_TRUE(board->motorsOn);
+    SetField(1013, "96");
+    Click(1006);
+    Click(1015);
+    Click(1003);
+    const std::vector<Bytes> expected = {
+        Report(65, {0x00, 0x6F, 0x01}),
+        Report(65, {0x00, 0x73, 0x01}),
+        Report(65, {0x00, 0x6F, 0x00}),
+        Report(65, {0x00, 0x76, 0x00}),
+    };
+    EXPECT_EQ(Written(), expected);
+    EXPECT_FALSE(board->motorsOn);
+    // One line per motor command, two for Statut and Version.
+    EXPECT_EQ(Log().size(), 6u);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+// The board stops answering after the first status: the read times out (no
+// box), the status line repeats what the buffer still holds, and the wait ends
+// instead of polling a closed board forever.
+TEST_F(MachineTest, NoReplyDuringTheReadyWaitStopsTheCycle) {
+    Open();
+    board->statusScript = {3};
+    hooked.onSleep = [this](uint32_t) { Device().faults.silent = true; };
+    Click(1007);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"3", "3", kCycleStopped, "0"}));
+    EXPECT_EQ(ui.sleeps, (std::vector<uint32_t>{6, 6}));
+    EXPECT_EQ(Written().size(), 2u);
+    EXPECT_TRUE(board->cuts.empty());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_TRUE(dialog->m_connected);
+
+    // Statut still logs, from what the buffer holds, without exchanging anything.
+    Click(1006);
+    EXPECT_EQ(Written().size(), 2u);
+    ASSERT_EQ(Log().size(), 6u);
+    EXPECT_EQ(Log()[4], "3 0 0 0 0 0 0 0");
+}
+
+// A write refused in the middle of the step data: one box, no further write
+// attempted, and the next repetition's wait ends at once.
+TEST_F(MachineTest, WriteRefusedDuringTheStepDataEndsTheCycle) {
+    Open();
+    SetField(1018, "2");
+    Device().faults.failWriteAt = 3;  // status, cut, step data, step data
+    Device().faults.writeError = EACCES;
+    ui.clock.step = 7;
+    Click(1007);
+    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"WriteFile: Permission denied"});
+    EXPECT_EQ(ui.boxes[0].caption, "tavlo");
+    EXPECT_EQ(Written().size(), 3u);
+    EXPECT_EQ(Device().writesSeen, 4);
+    ASSERT_EQ(board->cuts.size(), 1u);
+    EXPECT_EQ(board->cuts[0].reportsReceived, 1u);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"0", kCycleStopped, "7"}));
+    EXPECT_EQ(ui.sleeps, std::vector<uint32_t>{0});
+    EXPECT_FALSE(deviceAttached);
+}
+
+TEST_F(MachineTest, BoardGoneBeforeTheClick) {
+    Open();
+    Device().faults.vanishAtReport = 0;
+    Click(1017);
+    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"WriteFile: No such device"});
+    EXPECT_TRUE(Written().empty());
+    // The status value set before the first poll, then the end of the wait; no
+    // cut command was sent, so no time was measured.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"1", kCycleStopped, "0"}));
+    EXPECT_EQ(ui.sleeps, std::vector<uint32_t>{2});
+    EXPECT_FALSE(deviceAttached);
+
+    // Later cuts end at once, without a box.
+    Click(1007);
+    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(Log().size(), 5u);
+    EXPECT_EQ(Log()[3], kCycleStopped);
+}
+
+}  // namespace
+}  // namespace tavlo::test
