@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,48 @@ TEST_F(BoardLaterTest, WindowShownFromTheFirstTickUntilTheTickThatFindsTheBoard)
     // Found once, the board answers the commands.
     Click(1006);
     EXPECT_EQ(board->statusRequests, 1u);
+}
+
+// A search that shows a box runs a message loop in which the next tick comes:
+// that tick neither searches again nor shows a second box.
+TEST_F(BoardLaterTest, TickDuringASearchBoxDoesNotSearchAgain) {
+    sim.AddDevice("/dev/hidraw-locked", 0x046D, 0xC52B).faults.queryOpenError = EACCES;
+    OpenDialog();
+    ASSERT_EQ(ui.BoxTexts(), std::vector<std::string>{"CreateFile: Permission denied"});
+    int nestedTicks = 0;
+    ui.onBox = [&](const BoxRequest&) {
+        ++nestedTicks;
+        dialog->OnTimer(dialog->m_timerId);
+    };
+    board = sim.AddBoard("/dev/hidraw-late").board.get();
+    dialog->OnTimer(dialog->m_timerId);
+    EXPECT_EQ(nestedTicks, 1);
+    EXPECT_EQ(ui.boxes.size(), 2u);
+    EXPECT_TRUE(dialog->m_connected);
+    EXPECT_FALSE(dialog->ConnectWindow()->isVisible());
+    EXPECT_FALSE(TimerRegistered(dialog.get(), dialog->m_timerId));
+}
+
+class OversizeBoardTest : public DialogFixture {
+  protected:
+    OversizeBoardTest() { inputLength = 300; }
+};
+
+// A board whose reports do not fit the buffers is never attached; the operator
+// is told once, not at every tick.
+TEST_F(OversizeBoardTest, NotAttachedAndToldOnce) {
+    OpenDialog();
+    for (int tick = 0; tick < 3; ++tick) {
+        dialog->OnTimer(dialog->m_timerId);
+    }
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("300"), std::string::npos);
+    EXPECT_EQ(ui.boxes[0].caption, "tavlo");
+    EXPECT_FALSE(dialog->m_connected);
+    EXPECT_FALSE(dialog->m_connectedCheck->isChecked());
+    EXPECT_TRUE(dialog->ConnectWindow()->isVisible());
+    Click(1006);
+    EXPECT_TRUE(sim.trace.empty());
 }
 
 // Before the board was ever found every command is ignored: no prompt, no
