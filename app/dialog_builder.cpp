@@ -90,6 +90,12 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
             auto* group = new QGroupBox(Text(control.text), parent);
             // A frame drawn behind the controls it surrounds; it takes no clicks.
             group->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // The caption sits on the frame's top line, the line running at the
+            // middle of the text, as the template's rectangle expects.
+            group->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em; }"
+                "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px;"
+                " background-color: palette(window); }"));
             return group;
         }
         case ControlKind::Icon: {
