@@ -13,6 +13,15 @@ namespace tavlo {
 namespace {
 // Logged when the ready wait can get no status because the board is closed.
 constexpr const char* kCycleStopped = "Interface non disponible : cycle de coupe interrompu";
+
+// A request and its reply, when the board is attached; the duration in microseconds.
+int64_t TimedExchange() {
+    Stopwatch stopwatch;
+    stopwatch.Start();
+    ExchangeIfAttached();
+    stopwatch.Stop();
+    return stopwatch.elapsedMicros;
+}
 }  // namespace
 
 void CtavloDlg::OnStatus() {
@@ -21,15 +30,9 @@ void CtavloDlg::OnStatus() {
     }
     EnsureNormalMode();
     OutputReport[1] = kStatusCommand;
-    Stopwatch stopwatch;
-    stopwatch.Start();
-    if (deviceAttached) {
-        SendReport(OutputReport);
-        ReceiveReport(InputReport);
-    }
-    stopwatch.Stop();
+    const int64_t micros = TimedExchange();
     AppendLog(FormatStatusBytes(InputReport + 1));
-    AppendLog(FormatMicros(stopwatch.elapsedMicros));
+    AppendLog(FormatMicros(micros));
 }
 
 void CtavloDlg::OnVersion() {
@@ -38,15 +41,9 @@ void CtavloDlg::OnVersion() {
     }
     EnsureNormalMode();
     OutputReport[1] = kVersionCommand;
-    Stopwatch stopwatch;
-    stopwatch.Start();
-    if (deviceAttached) {
-        SendReport(OutputReport);
-        ReceiveReport(InputReport);
-    }
-    stopwatch.Stop();
+    const int64_t micros = TimedExchange();
     AppendLog(VersionText(InputReport, hidCaps.InputReportByteLength));
-    AppendLog(FormatMicros(stopwatch.elapsedMicros));
+    AppendLog(FormatMicros(micros));
 }
 
 namespace {

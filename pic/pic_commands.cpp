@@ -22,21 +22,13 @@ constexpr uint16_t kConfigBase = 0x2000;   // ID and configuration words start h
 constexpr const char* kResetPrompt = "Appuyer maintenant sur le bouton RESET";
 constexpr const char* kProgrammingCaption = "Programmation du PIC";
 
-void ExchangeIfAttached() {
-    // The flag is tested once: a send that fails is still followed by its receive.
-    if (deviceAttached) {
-        SendReport(OutputReport);
-        ReceiveReport(InputReport);
-    }
-}
-
 uint16_t ReplyWord(unsigned lowByte) {
     return static_cast<uint16_t>(InputReport[lowByte] | InputReport[lowByte + 1] << 8);
 }
 
 // Keeps the wait cursor up for as long as it lives.
 class WaitCursor {
-  public:
+public:
     explicit WaitCursor(UiServices& ui) : m_ui(ui) { m_ui.BeginWaitCursor(); }
     ~WaitCursor() { Restore(); }
     void Restore() {
@@ -46,7 +38,7 @@ class WaitCursor {
         }
     }
 
-  private:
+private:
     UiServices& m_ui;
     bool m_shown = true;
 };

@@ -59,9 +59,15 @@ void RefuseOversizeBoard() {
 
 }  // namespace
 
-void InstallPlatform(hid::Platform* platform) { g_platform = platform; }
-void InstallMessageBoxService(MessageBoxService* boxes) { g_boxes = boxes; }
-hid::Platform* InstalledPlatform() { return g_platform; }
+void InstallPlatform(hid::Platform* platform) {
+    g_platform = platform;
+}
+void InstallMessageBoxService(MessageBoxService* boxes) {
+    g_boxes = boxes;
+}
+hid::Platform* InstalledPlatform() {
+    return g_platform;
+}
 
 void ResetTransport() {
     if (g_platform) {
@@ -77,7 +83,9 @@ void ResetTransport() {
     g_oversizeReported = false;
 }
 
-const char* AttachedDevicePath() { return g_devicePath.c_str(); }
+const char* AttachedDevicePath() {
+    return g_devicePath.c_str();
+}
 
 void ShowLastError(const char* label) {
     const int code = g_platform->LastError();
@@ -187,8 +195,8 @@ void ReceiveReport(uint8_t* buffer) {
     buffer[0] = 0;
     hid::WaitResult result = hid::WaitResult::Timeout;
     if (readHandle != hid::kNoHandle) {
-        result = g_platform->Read(readHandle, buffer, hidCaps.InputReportByteLength,
-                                  kReadTimeoutMs);
+        result =
+            g_platform->Read(readHandle, buffer, hidCaps.InputReportByteLength, kReadTimeoutMs);
     } else {
         // No read could be started: the wait runs its full time and ends as a time-out.
         result = g_platform->Read(hid::kNoHandle, buffer, 0, kReadTimeoutMs);
@@ -197,6 +205,13 @@ void ReceiveReport(uint8_t* buffer) {
         buffer[0] = 0;
         CloseDevice();
         deviceAttached = false;
+    }
+}
+
+void ExchangeIfAttached() {
+    if (deviceAttached) {
+        SendReport(OutputReport);
+        ReceiveReport(InputReport);
     }
 }
 

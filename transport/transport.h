@@ -50,6 +50,10 @@ void SendReport(uint8_t* buffer);
 // On a time-out or failure the board is closed and bytes 1 onward are untouched.
 void ReceiveReport(uint8_t* buffer);
 void CloseDevice();
+// One exchange of OutputReport and InputReport when the board is attached. The
+// flag is tested once, before the pair: a send that fails is still followed by
+// its receive.
+void ExchangeIfAttached();
 // Shows label + the system's text for the last error, when that is not 0.
 void ShowLastError(const char* label);
 
