@@ -61,17 +61,11 @@ rows.append(("2. Write PIC, 1024 records: utility time per record",
              f"{per_record_us:.1f} us = {100 * per_record_us / floor_us:.2f} % of the "
              f"{floor_us / 1e3:.0f} ms USB floor", "<= 30 us (1 %)", per_record_us <= 30))
 
-locate = ns(t["BM_LocateDeviceAbsent"], "cpu_time")
-share = locate / 500e6
-rows.append(("4. LocateDevice, 20 interfaces, no board: per 500 ms tick",
-             f"{locate / 1e3:.0f} us CPU = {100 * share:.3f} % of a core", "<= 0.1 %",
-             share <= 0.001))
-
 ours, ours_peak = timed([os.path.join(build, "bench", "hexread"), big])
 srec, srec_peak = timed(["srec_cat", big, "-intel", "-o", "/dev/null", "-binary"])
 py = ("from intelhex import IntelHex; import sys; "
       "IntelHex(sys.argv[1]).tobinarray()")
-intelhex, intelhex_peak = timed(["python3", "-c", py, big], runs=1)
+intelhex, intelhex_peak = timed(["/usr/bin/python3", "-c", py, big], runs=1)
 rows.append((f"3. HEX reading, {megabytes:.1f} MB: file check + reader",
              f"{megabytes / ours:.0f} MB/s, peak {ours_peak / 1024:.1f} MiB", "", True))
 rows.append(("   srec_cat -intel -o /dev/null -binary",
@@ -87,6 +81,12 @@ _, small_peak = timed([os.path.join(build, "bench", "hexread"), small])
 rows.append(("   peak memory: 20 MB file / 0.3 MB file",
              f"{ours_peak / 1024:.1f} MiB / {small_peak / 1024:.1f} MiB", "independent of size",
              abs(ours_peak - small_peak) < 1024))
+
+locate = ns(t["BM_LocateDeviceAbsent"], "cpu_time")
+share = locate / 500e6
+rows.append(("4. LocateDevice, 20 interfaces, no board: per 500 ms tick",
+             f"{locate / 1e3:.0f} us CPU = {100 * share:.3f} % of a core", "<= 0.1 %",
+             share <= 0.001))
 
 starts, peaks = [], []
 env = dict(os.environ, QT_QPA_PLATFORM="offscreen")

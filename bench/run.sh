@@ -20,4 +20,4 @@ QT_QPA_PLATFORM=offscreen "$dir/bench/bench_write_pic" --benchmark_min_time=2 \
 # records, which every contender reads.
 "$dir/tools/hexgen" -n 3650000 -r 16 -s 1 -e -o "$work/big.hex"
 
-python3 bench/report.py "$work" "$dir"
+/usr/bin/python3 bench/report.py "$work" "$dir"
