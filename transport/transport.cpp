@@ -193,14 +193,10 @@ void SendReport(uint8_t* buffer) {
 
 void ReceiveReport(uint8_t* buffer) {
     buffer[0] = 0;
-    hid::WaitResult result = hid::WaitResult::Timeout;
-    if (readHandle != hid::kNoHandle) {
-        result =
-            g_platform->Read(readHandle, buffer, hidCaps.InputReportByteLength, kReadTimeoutMs);
-    } else {
-        // No read could be started: the wait runs its full time and ends as a time-out.
-        result = g_platform->Read(hid::kNoHandle, buffer, 0, kReadTimeoutMs);
-    }
+    // With the read handle not open no read can start: the platform then waits the
+    // full time and reports a time-out, as the contract of Read says.
+    const hid::WaitResult result =
+        g_platform->Read(readHandle, buffer, hidCaps.InputReportByteLength, kReadTimeoutMs);
     if (result != hid::WaitResult::Report) {
         buffer[0] = 0;
         CloseDevice();
