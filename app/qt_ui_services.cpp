@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QThread>
 
-#include "app/stopwatch.h"
+#include "base/stopwatch.h"
 
 namespace tavlo {
 

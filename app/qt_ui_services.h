@@ -2,7 +2,7 @@
 // The UI services on Qt: real message boxes, the file chooser, the wait cursor,
 // a real sleep and the steady clock.
 
-#include "app/ui_services.h"
+#include "base/ui_services.h"
 
 namespace tavlo {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/ui_services.h"
+#include "base/ui_services.h"
 #include "sim/simulated_platform.h"
 
 namespace tavlo {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ui_services.h"
+#include "base/ui_services.h"
 
 namespace tavlo {
 

@@ -12,8 +12,8 @@
 #include "app/app_icon.h"
 #include "app/dialog_builder.h"
 #include "app/field_transfer.h"
-#include "app/log_line.h"
-#include "app/stopwatch.h"
+#include "base/log_line.h"
+#include "base/stopwatch.h"
 #include "hexedit/hex_edit.h"
 #include "transport/transport.h"
 
@@ -22,7 +22,6 @@ namespace tavlo {
 namespace {
 constexpr int kTimerPeriodMs = 500;
 constexpr unsigned kAboutCommand = 16;  // IDM_ABOUTBOX
-constexpr const char* kJumperCaption = "Jump QL3080";
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "app/ui_services.h"
+#include "base/ui_services.h"
 
 class QCheckBox;
 class QListWidget;

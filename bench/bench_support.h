@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sim/board.h"
-#include "transport/message_box.h"
+#include "base/message_box.h"
 
 namespace tavlo::bench {
 

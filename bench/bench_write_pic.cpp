@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 
-#include "app/stopwatch.h"
+#include "base/stopwatch.h"
 #include "app/tavlo_dlg.h"
 #include "pic/hex_writer.h"
 #include "sim/simulated_platform.h"

@@ -16,7 +16,7 @@
 #include "hexedit/clipboard_access.h"
 #include "hexedit/context_menu.h"
 #include "hexedit/field_state.h"
-#include "transport/message_box.h"
+#include "base/message_box.h"
 
 class QMenu;
 

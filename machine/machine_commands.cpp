@@ -2,8 +2,8 @@
 // cut cycle. Every exchange is timed and logged.
 #include <cstdio>
 
-#include "app/log_line.h"
-#include "app/stopwatch.h"
+#include "base/log_line.h"
+#include "base/stopwatch.h"
 #include "app/tavlo_dlg.h"
 #include "machine/machine_reports.h"
 #include "transport/transport.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/log_line.h"
+#include "base/log_line.h"
 
 namespace tavlo {
 

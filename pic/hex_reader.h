@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ui_services.h"
+#include "base/ui_services.h"
 #include "pic/hex_line_input.h"
 #include "pic/hex_record.h"
 

@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <cstdio>
 
-#include "app/log_line.h"
-#include "app/stopwatch.h"
+#include "base/log_line.h"
+#include "base/stopwatch.h"
 #include "app/tavlo_dlg.h"
 #include "hexedit/hex_edit.h"
 #include "pic/hex_check.h"

@@ -59,6 +59,11 @@ void RefuseOversizeBoard() {
 
 }  // namespace
 
+namespace {
+std::string g_selectedDevice;
+int g_readTimeoutMs = kReadTimeoutMs;
+}  // namespace
+
 void InstallPlatform(hid::Platform* platform) {
     g_platform = platform;
 }
@@ -81,6 +86,8 @@ void ResetTransport() {
     g_devicePath.clear();
     g_locating = false;
     g_oversizeReported = false;
+    g_selectedDevice.clear();
+    g_readTimeoutMs = kReadTimeoutMs;
 }
 
 const char* AttachedDevicePath() {
@@ -127,6 +134,18 @@ void OpenReadChannel() {
     ShowLastError("CreateFile (ReadHandle): ");
 }
 
+void SelectDevice(const std::string& pathOrSerial) {
+    g_selectedDevice = pathOrSerial;
+}
+
+void SetReadTimeoutMillis(int millis) {
+    g_readTimeoutMs = millis;
+}
+
+int ReadTimeoutMillis() {
+    return g_readTimeoutMs;
+}
+
 bool LocateDevice() {
     if (g_locating) {
         return false;
@@ -139,6 +158,9 @@ bool LocateDevice() {
     }
     for (size_t index = 0; index < paths.size(); ++index) {
         const std::string& path = paths[index];
+        if (!g_selectedDevice.empty() && path != g_selectedDevice) {
+            continue;  // another board, or no board at all
+        }
         queryHandle = g_platform->Open(path, hid::Access::Query);
         ShowLastError("CreateFile: ");
 
@@ -196,7 +218,7 @@ void ReceiveReport(uint8_t* buffer) {
     // With the read handle not open no read can start: the platform then waits the
     // full time and reports a time-out, as the contract of Read says.
     const hid::WaitResult result =
-        g_platform->Read(readHandle, buffer, hidCaps.InputReportByteLength, kReadTimeoutMs);
+        g_platform->Read(readHandle, buffer, hidCaps.InputReportByteLength, g_readTimeoutMs);
     if (result != hid::WaitResult::Report) {
         buffer[0] = 0;
         CloseDevice();

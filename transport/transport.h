@@ -5,14 +5,14 @@
 // board for the rest of the run and clears deviceAttached.
 
 #include <cstdint>
+#include <string>
 
 #include "transport/hid_platform.h"
-#include "transport/message_box.h"
+#include "base/board_ids.h"
+#include "base/message_box.h"
 
 namespace tavlo {
 
-inline constexpr uint16_t kBoardVendorId = 0x03EB;
-inline constexpr uint16_t kBoardProductId = 0x201D;
 inline constexpr int kReadTimeoutMs = 6000;
 inline constexpr unsigned kReportBufferSize = 256;
 
@@ -34,6 +34,13 @@ hid::Platform* InstalledPlatform();
 // Back to the start-of-run state: buffers and capabilities zero, no handle open,
 // deviceAttached false. Closes whatever is open on the installed platform.
 void ResetTransport();
+
+// Restricts discovery to one board: its device path (or, where the platform
+// knows it, its serial number). Empty: the first board found, as the window does.
+void SelectDevice(const std::string& pathOrSerial);
+// The reply time-out of ReceiveReport (kReadTimeoutMs unless changed).
+void SetReadTimeoutMillis(int millis);
+int ReadTimeoutMillis();
 
 // Finds the first board among the present HID interfaces and opens it. True on a
 // match, even when its write or read handle could not be opened. Returns false

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/stopwatch.h"
+#include "base/stopwatch.h"
 #include "app/tavlo_dlg.h"
 #include "hexedit/hex_edit.h"
 #include "sim/simulated_platform.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/ui_services.h"
+#include "base/ui_services.h"
 
 namespace tavlo {
 

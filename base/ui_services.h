@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "transport/message_box.h"
+#include "base/message_box.h"
 
 namespace tavlo {
 
