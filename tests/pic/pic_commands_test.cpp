@@ -1,7 +1,6 @@
 // Read PIC, Erase PIC and Write PIC on the real dialog over a simulated board:
 // the order of prompts and reports on the wire, the log lines, the boxes, and a
 // full erase / program / read-back round trip.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCheckBox>
@@ -12,7 +11,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
