@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -265,6 +266,11 @@ struct HostileCase {
     Hostile kind;
     int error;  // of the read of that attribute; 0: read, as empty
 };
+
+// A failing case prints as its name.
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HostileAttributeTest : public HidrawPlatformTest,
                              public testing::WithParamInterface<HostileCase> {};

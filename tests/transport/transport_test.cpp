@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -218,6 +219,11 @@ struct UnusableBoardCase {
     int descriptorError;
     const char* told;  // a piece of the refusal box's text
 };
+
+// A failing case prints as its name.
+void PrintTo(const UnusableBoardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UnusableBoardTest : public TransportFixture,
                           public testing::WithParamInterface<UnusableBoardCase> {};
