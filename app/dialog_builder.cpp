@@ -118,7 +118,9 @@ BuiltDialog BuildDialog(const res::DialogTemplate& dialog, QDialog* window,
     BuiltDialog built;
     const QFont font = DialogFont(dialog);
     window->setFont(font);
-    window->setWindowTitle(Text(dialog.caption));
+    // Qt puts the application's name on a window whose title is empty; a
+    // template without a caption shows none, so its title is a lone blank.
+    window->setWindowTitle(dialog.caption.empty() ? QStringLiteral(" ") : Text(dialog.caption));
     built.baseUnits = DialogBaseUnits(font);
 
     QWidget* previousTabStop = nullptr;
@@ -128,8 +130,8 @@ BuiltDialog BuildDialog(const res::DialogTemplate& dialog, QDialog* window,
             widget = MakeControl(control, window);
         }
         widget->setFont(font);
-        widget->setGeometry(DialogUnitsToPixels(built.baseUnits, control.x, control.y, control.cx,
-                                                control.cy));
+        widget->setGeometry(
+            DialogUnitsToPixels(built.baseUnits, control.x, control.y, control.cx, control.cy));
         if (control.styles & res::kHidden) {
             widget->hide();
         }

@@ -15,6 +15,7 @@
 #include "base/log_line.h"
 #include "base/stopwatch.h"
 #include "hexedit/hex_edit.h"
+#include "resources/control_ids.h"
 #include "transport/transport.h"
 
 namespace tavlo {
@@ -34,19 +35,19 @@ CtavloDlg::CtavloDlg(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui
     m_icon = AppIcon();
     InstallStopwatchClock(&m_ui.GetClock());
 
-    const BuiltDialog built = BuildDialog(
-        res::MainDialogTemplate(), this,
-        [](const res::ControlTemplate& control, QWidget* parent) -> QWidget* {
-            if (control.id == 1030) {
-                return new CHexEdit(parent);
-            }
-            return nullptr;
-        });
+    const BuiltDialog built =
+        BuildDialog(res::MainDialogTemplate(), this,
+                    [](const res::ControlTemplate& control, QWidget* parent) -> QWidget* {
+                        if (control.id == res::kIdAddressEdit) {
+                            return new CHexEdit(parent);
+                        }
+                        return nullptr;
+                    });
     m_controls = built.byId;
-    m_connectedCheck = static_cast<QCheckBox*>(Control(1002));
-    m_typeACheck = static_cast<QCheckBox*>(Control(1029));
-    m_logList = static_cast<QListWidget*>(Control(1019));
-    m_addressEdit = static_cast<CHexEdit*>(Control(1030));
+    m_connectedCheck = static_cast<QCheckBox*>(Control(res::kIdConnected));
+    m_typeACheck = static_cast<QCheckBox*>(Control(res::kIdTypeA));
+    m_logList = static_cast<QListWidget*>(Control(res::kIdLog));
+    m_addressEdit = static_cast<CHexEdit*>(Control(res::kIdAddressEdit));
     m_addressEdit->SetMessageBoxService(&m_ui);
     WireCommands();
 }
@@ -58,24 +59,27 @@ QWidget* CtavloDlg::Control(int id) const {
     return it == m_controls.end() ? nullptr : it->second;
 }
 
-QLineEdit* CtavloDlg::NumberField(int id) const { return static_cast<QLineEdit*>(Control(id)); }
+QLineEdit* CtavloDlg::NumberField(int id) const {
+    return static_cast<QLineEdit*>(Control(id));
+}
 
 void CtavloDlg::WireCommands() {
     const std::pair<int, void (CtavloDlg::*)()> commands[] = {
-        {1, &CtavloDlg::OnOK},
-        {1003, &CtavloDlg::OnVersion},
-        {1006, &CtavloDlg::OnStatus},
-        {1007, &CtavloDlg::OnCutForward},
-        {1012, &CtavloDlg::OnMotorOn},
-        {1015, &CtavloDlg::OnMotorOff},
-        {1017, &CtavloDlg::OnCutBack},
-        {1020, &CtavloDlg::OnReadPic},
-        {1021, &CtavloDlg::OnWritePic},
-        {1008, &CtavloDlg::OnErasePic},
+        {res::kIdOk, &CtavloDlg::OnOK},
+        {res::kIdVersion, &CtavloDlg::OnVersion},
+        {res::kIdStatus, &CtavloDlg::OnStatus},
+        {res::kIdCutForward, &CtavloDlg::OnCutForward},
+        {res::kIdMotorOn, &CtavloDlg::OnMotorOn},
+        {res::kIdMotorOff, &CtavloDlg::OnMotorOff},
+        {res::kIdCutBack, &CtavloDlg::OnCutBack},
+        {res::kIdReadPic, &CtavloDlg::OnReadPic},
+        {res::kIdWritePic, &CtavloDlg::OnWritePic},
+        {res::kIdErasePic, &CtavloDlg::OnErasePic},
     };
     for (const auto& [id, handler] : commands) {
         auto* button = static_cast<QPushButton*>(Control(id));
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler = handler] { (this->*handler)(); });
     }
 }
 
@@ -101,20 +105,22 @@ bool CtavloDlg::OnInitDialog() {
         m_connected = true;
     }
     if (!m_connected) {
-        m_connectWindow = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint |
-                                                Qt::WindowSystemMenuHint |
-                                                Qt::WindowCloseButtonHint);
+        m_connectWindow =
+            new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowCloseButtonHint);
         BuildDialog(res::ConnectDialogTemplate(), m_connectWindow);
         m_connectWindow->setWindowIcon(m_icon);
         m_timerId = startTimer(kTimerPeriodMs);
     }
     m_resetPromptPending = true;
     m_nextReadAddress = 0;
-    Control(1)->setFocus();
+    Control(res::kIdOk)->setFocus();
     return true;
 }
 
-void CtavloDlg::timerEvent(QTimerEvent* event) { OnTimer(event->timerId()); }
+void CtavloDlg::timerEvent(QTimerEvent* event) {
+    OnTimer(event->timerId());
+}
 
 void CtavloDlg::CentreConnectWindow() {
     const QRect dialog = frameGeometry();
@@ -175,10 +181,10 @@ bool CtavloDlg::UpdateData(bool saveAndValidate) {
         FieldCheck check;
     };
     const Field fields[] = {
-        {1013, &m_steps, {true, 1, 128}},
-        {1011, &m_tempo, {true, 1, 127}},
-        {1016, &m_motors, {}},
-        {1018, &m_cutRepeat, {}},
+        {res::kIdSteps, &m_steps, {true, 1, 128}},
+        {res::kIdTempo, &m_tempo, {true, 1, 127}},
+        {res::kIdMotors, &m_motors, {}},
+        {res::kIdCutRepeat, &m_cutRepeat, {}},
     };
     for (const Field& field : fields) {
         QLineEdit* edit = NumberField(field.id);
@@ -215,7 +221,9 @@ void CtavloDlg::done(int result) {
     QDialog::done(result);
 }
 
-void CtavloDlg::OnDestroy() { EnsureNormalMode(); }
+void CtavloDlg::OnDestroy() {
+    EnsureNormalMode();
+}
 
 void CtavloDlg::AppendLog(const std::string& line) {
     m_logList->addItem(FromUtf8(LogLine(line)));

@@ -66,9 +66,9 @@ public:
     UiServices& Ui() { return m_ui; }
 
     // Members, in declaration order.
-    QCheckBox* m_connectedCheck = nullptr;  // 1002
-    QCheckBox* m_typeACheck = nullptr;      // 1029
-    QListWidget* m_logList = nullptr;       // 1019
+    QCheckBox* m_connectedCheck = nullptr;  // res::kIdConnected
+    QCheckBox* m_typeACheck = nullptr;      // res::kIdTypeA
+    QListWidget* m_logList = nullptr;       // res::kIdLog
     QIcon m_icon;
     QDialog* m_connectWindow = nullptr;  // template 129, made only while the board is absent
     int m_timerId = 0;
@@ -79,7 +79,7 @@ public:
     uint32_t m_motors = 0;
     bool m_connected = false;
     uint32_t m_cutRepeat = 1;
-    ::CHexEdit* m_addressEdit = nullptr;  // 1030
+    ::CHexEdit* m_addressEdit = nullptr;  // res::kIdAddressEdit
     bool m_programmingMode = false;
 
 public slots:

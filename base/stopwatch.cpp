@@ -29,11 +29,18 @@ public:
 };
 
 Clock* g_clock = nullptr;
-bool frequencyQueried = false;
-bool hasPerformanceCounter = false;
-int64_t counterFrequency = 0;
 
-Clock& CurrentClock() { return g_clock ? *g_clock : SteadyClock(); }
+// What the first stopwatch of the process learnt of the counter.
+struct FrequencyState {
+    bool queried = false;
+    bool hasPerformanceCounter = false;
+    int64_t counterFrequency = 0;
+};
+FrequencyState g_frequency;
+
+Clock& CurrentClock() {
+    return g_clock ? *g_clock : SteadyClock();
+}
 
 }  // namespace
 
@@ -42,12 +49,12 @@ Clock& SteadyClock() {
     return clock;
 }
 
-void InstallStopwatchClock(Clock* clock) { g_clock = clock; }
+void InstallStopwatchClock(Clock* clock) {
+    g_clock = clock;
+}
 
 void ResetStopwatchFrequency() {
-    frequencyQueried = false;
-    hasPerformanceCounter = false;
-    counterFrequency = 0;
+    g_frequency = FrequencyState{};
 }
 
 int64_t CounterToMicros(int64_t counter, int64_t frequency) {
@@ -73,18 +80,19 @@ int64_t ElapsedMicros(int64_t startMicros, int64_t stopMicros) {
 }
 
 Stopwatch::Stopwatch() {
-    if (!frequencyQueried) {
+    if (!g_frequency.queried) {
         int64_t frequency = 0;
-        hasPerformanceCounter = CurrentClock().QueryFrequency(frequency) && frequency > 0;
-        counterFrequency = hasPerformanceCounter ? frequency : 0;
-        frequencyQueried = true;
+        g_frequency.hasPerformanceCounter =
+            CurrentClock().QueryFrequency(frequency) && frequency > 0;
+        g_frequency.counterFrequency = g_frequency.hasPerformanceCounter ? frequency : 0;
+        g_frequency.queried = true;
     }
 }
 
 int64_t Stopwatch::ReadMicros() {
-    if (hasPerformanceCounter) {
+    if (g_frequency.hasPerformanceCounter) {
         counterReading = CurrentClock().QueryCounter();
-        return CounterToMicros(counterReading, counterFrequency);
+        return CounterToMicros(counterReading, g_frequency.counterFrequency);
     }
     return static_cast<int64_t>(CurrentClock().TickCountMillis()) * 1000;
 }

@@ -9,7 +9,7 @@
 namespace tavlo {
 
 class ClipboardAccess {
-  public:
+public:
     virtual ~ClipboardAccess() = default;
     // False when the clipboard cannot be opened now; nothing else may then be
     // asked except Available.
@@ -22,6 +22,10 @@ class ClipboardAccess {
     // Replaces the text entry only: every other format on the clipboard stays as
     // it was. Only while open.
     virtual void ReplaceText(const std::string& text) = 0;
+    // The text of the selection that a middle click pastes (X11's primary
+    // selection), or nothing where the system has no such selection or it holds
+    // no text. Needs no opening.
+    virtual std::optional<std::string> SelectionText() = 0;
 };
 
 }  // namespace tavlo

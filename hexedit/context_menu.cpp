@@ -13,17 +13,17 @@ std::array<bool, kContextMenuSize> GrayedContextMenuEntries(const ContextMenuInp
     std::array<bool, kContextMenuSize> grayed{};
     for (int i = 0; i < kContextMenuSize; ++i) {
         switch (kContextMenuEntries[i].id) {
-            case kUndoCommand:
+            case kMenuUndoCommand:
                 grayed[i] = !in.canUndo || in.readOnly;
                 break;
-            case kCutCommand:
-            case kClearCommand:
+            case kMenuCutCommand:
+            case kMenuClearCommand:
                 grayed[i] = removeGrayed;
                 break;
-            case kCopyCommand:
+            case kMenuCopyCommand:
                 grayed[i] = !f.HasSelection();
                 break;
-            case kPasteCommand:
+            case kMenuPasteCommand:
                 grayed[i] = pasteGrayed;
                 break;
             case ID_SELECT_ALL:

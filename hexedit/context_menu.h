@@ -12,17 +12,17 @@ namespace tavlo {
 // The five edit commands carry the numbers of the matching edit messages of the
 // system the field was first written for; ID_CONVERT is also the number of the
 // conversion's own message.
-inline constexpr int kUndoCommand = 199;
-inline constexpr int kCutCommand = 768;
-inline constexpr int kCopyCommand = 769;
-inline constexpr int kPasteCommand = 770;
-inline constexpr int kClearCommand = 771;
+inline constexpr int kMenuUndoCommand = 199;
+inline constexpr int kMenuCutCommand = 768;
+inline constexpr int kMenuCopyCommand = 769;
+inline constexpr int kMenuPasteCommand = 770;
+inline constexpr int kMenuClearCommand = 771;
 inline constexpr int ID_SELECT_ALL = 2816;  // 0x0B00
 inline constexpr int ID_CONVERT = 2817;     // 0x0B01
 
 // True for the five commands that rewrite the clipboard's text before they act.
 constexpr bool IsEditCommand(int id) {
-    return id == kUndoCommand || (id >= kCutCommand && id <= kClearCommand);
+    return id == kMenuUndoCommand || (id >= kMenuCutCommand && id <= kMenuClearCommand);
 }
 
 struct ContextMenuEntry {
@@ -33,12 +33,12 @@ struct ContextMenuEntry {
 inline constexpr int kContextMenuSize = 10;
 
 inline constexpr std::array<ContextMenuEntry, kContextMenuSize> kContextMenuEntries = {{
-    {"&Annuler", kUndoCommand},
+    {"&Annuler", kMenuUndoCommand},
     {nullptr, 0},
-    {"&Couper", kCutCommand},
-    {"Copi&er", kCopyCommand},
-    {"C&oller", kPasteCommand},
-    {"&Supprimer", kClearCommand},
+    {"&Couper", kMenuCutCommand},
+    {"Copi&er", kMenuCopyCommand},
+    {"C&oller", kMenuPasteCommand},
+    {"&Supprimer", kMenuClearCommand},
     {nullptr, 0},
     {"Sélectio&nner tout", ID_SELECT_ALL},
     {nullptr, 0},

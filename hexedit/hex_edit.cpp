@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <optional>
 
@@ -179,6 +180,33 @@ void CHexEdit::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
+void CHexEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        // The line edit would insert the selection's text unchecked; the press
+        // has already put the caret where the text goes.
+        PasteSelection();
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void CHexEdit::PasteSelection() {
+    if (isReadOnly()) {
+        return;
+    }
+    const std::optional<std::string> selection = m_clipboard->SelectionText();
+    if (!selection) {
+        return;
+    }
+    // The text goes in at the caret, in place of nothing, as the line edit's own
+    // middle-click paste does; a refused text leaves the field as it was.
+    deselect();
+    if (CheckPasteText(*selection)) {
+        insert(QString::fromUtf8(selection->data(), static_cast<int>(selection->size())));
+    }
+}
+
 bool CHexEdit::CheckPasteText(std::string_view text) const {
     const Snapshot now = Capture();
     return tavlo::CheckPasteText(now.State(), text);
@@ -262,27 +290,27 @@ void CHexEdit::RunEditCommand(int id) {
     // would erase the character after the caret.
     const bool editable = !isReadOnly();
     switch (id) {
-        case tavlo::kUndoCommand:
+        case tavlo::kMenuUndoCommand:
             if (editable) {
                 undo();
             }
             break;
-        case tavlo::kCutCommand:
+        case tavlo::kMenuCutCommand:
             if (editable) {
                 cut();
             } else {
                 copy();
             }
             break;
-        case tavlo::kCopyCommand:
+        case tavlo::kMenuCopyCommand:
             copy();
             break;
-        case tavlo::kPasteCommand:
+        case tavlo::kMenuPasteCommand:
             if (editable) {
                 paste();
             }
             break;
-        case tavlo::kClearCommand:
+        case tavlo::kMenuClearCommand:
             if (editable && hasSelectedText()) {
                 del();
             }

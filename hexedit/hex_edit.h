@@ -13,17 +13,17 @@
 #include <memory>
 #include <string_view>
 
+#include "base/message_box.h"
 #include "hexedit/clipboard_access.h"
 #include "hexedit/context_menu.h"
 #include "hexedit/field_state.h"
-#include "base/message_box.h"
 
 class QMenu;
 
 class CHexEdit : public QLineEdit {
     Q_OBJECT
 
-  public:
+public:
     explicit CHexEdit(QWidget* parent = nullptr);
     ~CHexEdit() override;
 
@@ -60,12 +60,13 @@ class CHexEdit : public QLineEdit {
     // closed on return.
     void NormalizeClipboardText();
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
-  private:
+private:
     // The text and selection taken at one moment, and the view the rules read.
     struct Snapshot {
         QString text;
@@ -82,6 +83,8 @@ class CHexEdit : public QLineEdit {
     // that pass, one after the other.
     void TypeFiltered(const QString& text);
     void RunEditCommand(int id);
+    // The middle click's paste of the selection, through the paste check.
+    void PasteSelection();
 
     bool m_hexMode = false;
     tavlo::MessageBoxService* m_boxes = nullptr;

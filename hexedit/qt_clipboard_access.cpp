@@ -43,4 +43,16 @@ void QtClipboardAccess::ReplaceText(const std::string& text) {
     clipboard->setMimeData(copy);
 }
 
+std::optional<std::string> QtClipboardAccess::SelectionText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        return std::nullopt;
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
+    if (data == nullptr || !data->hasText()) {
+        return std::nullopt;
+    }
+    return clipboard->text(QClipboard::Selection).toStdString();
+}
+
 }  // namespace tavlo

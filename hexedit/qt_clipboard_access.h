@@ -6,7 +6,7 @@
 namespace tavlo {
 
 class QtClipboardAccess : public ClipboardAccess {
-  public:
+public:
     // QClipboard needs no opening: it always opens.
     bool Open() override { return true; }
     void Close() override {}
@@ -15,6 +15,7 @@ class QtClipboardAccess : public ClipboardAccess {
     // Sets a new QMimeData holding every format of the current one, with only
     // the plain text replaced.
     void ReplaceText(const std::string& text) override;
+    std::optional<std::string> SelectionText() override;
 };
 
 }  // namespace tavlo

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tavlo::res {
+#include "resources/control_ids.h"
 
-inline constexpr int kStaticId = -1;  // labels and frames carry no id of their own
+namespace tavlo::res {
 
 enum class ControlKind { PushButton, CheckBox, ListBox, Edit, Static, GroupBox, Icon };
 

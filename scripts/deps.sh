@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages tavlo needs to build, test and run. Idempotent:
-# installs only what is missing. Run as root (or through sudo).
+# installs only what is missing. Needs root, or a user who may use sudo.
+#   deps.sh           build, run and test (g++ brings its own sanitizer runtimes)
+#   deps.sh --fuzz    also clang and its runtimes, for the libFuzzer targets
+#   deps.sh --bench   also Google Benchmark and the side-by-side contenders
 set -euo pipefail
 
 packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev)
 case "${1:-}" in
-  --tests) packages+=(clang libclang-rt-14-dev) ;;          # fuzzers and sanitizers
+  "" | --tests) ;;  # the tests need nothing more than the build
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
+  *) echo "deps.sh: unknown option '$1' (use --fuzz or --bench)" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -15,7 +20,15 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "deps.sh: these packages are missing: ${missing[*]}" >&2
+      echo "deps.sh: run this script as root (for instance: su -c 'bash scripts/deps.sh${1:+ $1}')," >&2
+      echo "         or install sudo and allow your user to use it." >&2
+      exit 1
+    fi
+    SUDO="sudo"
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-bash scripts/deps.sh --tests
+bash scripts/deps.sh --fuzz
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVLO_FUZZ=ON -DTAVLO_GUI=OFF -DTAVLO_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)"

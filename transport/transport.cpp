@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "transport/permission_hint.h"
+
 namespace tavlo {
 
 uint8_t OutputReport[kReportBufferSize];
@@ -16,15 +18,27 @@ namespace {
 hid::Platform* g_platform = nullptr;
 MessageBoxService* g_boxes = nullptr;
 
-hid::Handle queryHandle = hid::kNoHandle;
-hid::Handle writeHandle = hid::kNoHandle;
-hid::Handle readHandle = hid::kNoHandle;
+// Why a matched board was not attached; each is told once per run.
+enum class Refusal { Unreadable, TooShort, TooLong, Count };
 
-std::string g_devicePath;
-bool g_locating = false;
-// A board whose reports do not fit the buffers is refused; the operator is told
-// once per run, not at every search.
-bool g_oversizeReported = false;
+// Everything the transport keeps between calls apart from the public globals,
+// so that one assignment brings it back to the start of a run.
+struct TransportState {
+    hid::Handle queryHandle = hid::kNoHandle;
+    hid::Handle writeHandle = hid::kNoHandle;
+    hid::Handle readHandle = hid::kNoHandle;
+
+    std::string devicePath;
+    std::string selectedDevice;
+    int readTimeoutMs = kReadTimeoutMs;
+    bool locating = false;
+    // QueryCapabilities read the lengths of the candidate now being matched.
+    bool capabilitiesRead = false;
+    bool refusalReported[static_cast<int>(Refusal::Count)] = {};
+    bool openRefusedForPermission = false;
+    bool permissionHintShown = false;
+};
+TransportState g;
 
 void CloseHandleIfOpen(hid::Handle& handle) {
     if (handle != hid::kNoHandle) {
@@ -33,35 +47,68 @@ void CloseHandleIfOpen(hid::Handle& handle) {
     }
 }
 
-// The board's reports must fit the 256-byte buffers, and an output report must
-// at least carry its report id.
-bool ReportLengthsFit() {
-    return hidCaps.InputReportByteLength <= kReportBufferSize &&
-           hidCaps.OutputReportByteLength <= kReportBufferSize;
-}
-
-void RefuseOversizeBoard() {
-    CloseDevice();
-    deviceAttached = false;
-    if (!g_oversizeReported && g_boxes) {
-        g_oversizeReported = true;
-        BoxRequest box;
-        box.text = "L'interface KOTAR annonce des rapports de " +
-                   std::to_string(hidCaps.InputReportByteLength) + " / " +
-                   std::to_string(hidCaps.OutputReportByteLength) +
-                   " octets, au-delà des 256 octets que ce programme sait échanger : "
-                   "elle n'est pas utilisée.";
-        box.caption = kApplicationName;
-        box.icon = BoxIcon::Exclamation;
-        g_boxes->ShowBox(box);
+void ShowTransportBox(const std::string& text) {
+    if (g_boxes) {
+        g_boxes->ShowBox({text, kApplicationName, BoxIcon::Exclamation, BoxButtons::Ok});
     }
 }
 
-}  // namespace
+// The board's reports must fit the 256-byte buffers, and each must carry at
+// least its report id and a command code or status byte.
+bool ReportLengthsFit() {
+    return hidCaps.InputReportByteLength >= kMinReportLength &&
+           hidCaps.OutputReportByteLength >= kMinReportLength &&
+           hidCaps.InputReportByteLength <= kReportBufferSize &&
+           hidCaps.OutputReportByteLength <= kReportBufferSize;
+}
 
-namespace {
-std::string g_selectedDevice;
-int g_readTimeoutMs = kReadTimeoutMs;
+// Why the capabilities just queried do not do; only when they do not.
+Refusal RefusalOfCapabilities() {
+    if (!g.capabilitiesRead) {
+        return Refusal::Unreadable;
+    }
+    if (hidCaps.InputReportByteLength < kMinReportLength ||
+        hidCaps.OutputReportByteLength < kMinReportLength) {
+        return Refusal::TooShort;
+    }
+    return Refusal::TooLong;
+}
+
+std::string RefusalText(Refusal refusal) {
+    if (refusal == Refusal::Unreadable) {
+        return "L'interface KOTAR ne fait pas connaître la longueur de ses rapports : "
+               "elle n'est pas utilisée.";
+    }
+    std::string text = "L'interface KOTAR annonce des rapports de " +
+                       std::to_string(hidCaps.InputReportByteLength) + " / " +
+                       std::to_string(hidCaps.OutputReportByteLength) + " octets, ";
+    if (refusal == Refusal::TooShort) {
+        text += "trop courts pour porter une commande (2 octets au moins)";
+    } else {
+        text += "au-delà des 256 octets que ce programme sait échanger";
+    }
+    return text + " : elle n'est pas utilisée.";
+}
+
+// A board the transport cannot talk to is closed again and not attached; the
+// search goes on, as a refused board could not serve anyway.
+void RefuseBoard(Refusal refusal) {
+    CloseDevice();
+    deviceAttached = false;
+    bool& reported = g.refusalReported[static_cast<int>(refusal)];
+    if (!reported && g_boxes) {
+        reported = true;
+        ShowTransportBox(RefusalText(refusal));
+    }
+}
+
+// Notes an open of the board's node that the system refused for lack of rights.
+void NoteOpenRefusal() {
+    if (IsPermissionError(g_platform->LastError())) {
+        g.openRefusedForPermission = true;
+    }
+}
+
 }  // namespace
 
 void InstallPlatform(hid::Platform* platform) {
@@ -78,20 +125,15 @@ void ResetTransport() {
     if (g_platform) {
         CloseDevice();
     }
-    queryHandle = writeHandle = readHandle = hid::kNoHandle;
+    g = TransportState{};
     std::memset(OutputReport, 0, sizeof OutputReport);
     std::memset(InputReport, 0, sizeof InputReport);
     hidCaps = HidCaps{};
     deviceAttached = false;
-    g_devicePath.clear();
-    g_locating = false;
-    g_oversizeReported = false;
-    g_selectedDevice.clear();
-    g_readTimeoutMs = kReadTimeoutMs;
 }
 
 const char* AttachedDevicePath() {
-    return g_devicePath.c_str();
+    return g.devicePath.c_str();
 }
 
 void ShowLastError(const char* label) {
@@ -104,25 +146,24 @@ void ShowLastError(const char* label) {
                                 message.back() == '\r' || message.back() == '\n')) {
         message.pop_back();
     }
-    if (g_boxes) {
-        g_boxes->ShowBox({message, kApplicationName, BoxIcon::Exclamation, BoxButtons::Ok});
-    }
+    ShowTransportBox(message);
 }
 
 void CloseDevice() {
-    CloseHandleIfOpen(queryHandle);
-    CloseHandleIfOpen(readHandle);
-    CloseHandleIfOpen(writeHandle);
+    CloseHandleIfOpen(g.queryHandle);
+    CloseHandleIfOpen(g.readHandle);
+    CloseHandleIfOpen(g.writeHandle);
 }
 
 void QueryCapabilities() {
     std::vector<uint8_t> descriptor;
-    const bool haveDescriptor = g_platform->GetReportDescriptor(queryHandle, descriptor);
+    const bool haveDescriptor = g_platform->GetReportDescriptor(g.queryHandle, descriptor);
     ShowLastError("HidD_GetPreparsedData: ");
     hid::ReportLengths lengths;
     if (haveDescriptor && g_platform->GetReportLengths(descriptor, lengths)) {
         hidCaps.InputReportByteLength = lengths.input;
         hidCaps.OutputReportByteLength = lengths.output;
+        g.capabilitiesRead = true;
     }
     ShowLastError("HidP_GetCaps: ");
     g_platform->FreeReportDescriptor(descriptor);
@@ -130,27 +171,31 @@ void QueryCapabilities() {
 }
 
 void OpenReadChannel() {
-    readHandle = g_platform->Open(g_devicePath, hid::Access::Read);
+    g.readHandle = g_platform->Open(g.devicePath, hid::Access::Read);
+    if (g.readHandle == hid::kNoHandle) {
+        NoteOpenRefusal();
+    }
     ShowLastError("CreateFile (ReadHandle): ");
 }
 
 void SelectDevice(const std::string& pathOrSerial) {
-    g_selectedDevice = pathOrSerial;
+    g.selectedDevice = pathOrSerial;
 }
 
 void SetReadTimeoutMillis(int millis) {
-    g_readTimeoutMs = millis;
+    g.readTimeoutMs = millis;
 }
 
 int ReadTimeoutMillis() {
-    return g_readTimeoutMs;
+    return g.readTimeoutMs;
 }
 
 bool LocateDevice() {
-    if (g_locating) {
+    if (g.locating) {
         return false;
     }
-    g_locating = true;
+    g.locating = true;
+    g.openRefusedForPermission = false;
 
     std::vector<std::string> paths;
     if (!g_platform->ListInterfaces(paths)) {
@@ -158,16 +203,16 @@ bool LocateDevice() {
     }
     for (size_t index = 0; index < paths.size(); ++index) {
         const std::string& path = paths[index];
-        if (!g_selectedDevice.empty() && path != g_selectedDevice) {
+        if (!g.selectedDevice.empty() && path != g.selectedDevice) {
             continue;  // another board, or no board at all
         }
-        queryHandle = g_platform->Open(path, hid::Access::Query);
+        g.queryHandle = g_platform->Open(path, hid::Access::Query);
         ShowLastError("CreateFile: ");
 
         hid::Attributes attributes;
         bool haveAttributes = false;
-        if (queryHandle != hid::kNoHandle) {
-            haveAttributes = g_platform->GetAttributes(queryHandle, attributes);
+        if (g.queryHandle != hid::kNoHandle) {
+            haveAttributes = g_platform->GetAttributes(g.queryHandle, attributes);
             ShowLastError("HidD_GetAttributes: ");
         }
 
@@ -175,19 +220,27 @@ bool LocateDevice() {
         if (haveAttributes && attributes.vendorId == kBoardVendorId &&
             attributes.productId == kBoardProductId) {
             deviceAttached = true;
-            g_devicePath = path;
+            g.devicePath = path;
+            g.capabilitiesRead = false;
             QueryCapabilities();
-            if (!ReportLengthsFit()) {
-                RefuseOversizeBoard();
-                g_devicePath.clear();
+            if (!g.capabilitiesRead || !ReportLengthsFit()) {
+                RefuseBoard(RefusalOfCapabilities());
+                g.devicePath.clear();
                 continue;
             }
-            writeHandle = g_platform->Open(path, hid::Access::Write);
+            g.writeHandle = g_platform->Open(path, hid::Access::Write);
+            if (g.writeHandle == hid::kNoHandle) {
+                NoteOpenRefusal();
+            }
             ShowLastError("CreateFile: ");
             OpenReadChannel();
             // queryHandle stays open with the board.
+            if (g.openRefusedForPermission && !g.permissionHintShown) {
+                g.permissionHintShown = true;
+                ShowTransportBox(PermissionHintFrench());
+            }
         } else {
-            CloseHandleIfOpen(queryHandle);
+            CloseHandleIfOpen(g.queryHandle);
         }
         if (deviceAttached) {
             break;
@@ -196,15 +249,19 @@ bool LocateDevice() {
     g_platform->ReleaseInterfaceList();
     ShowLastError("SetupDiDestroyDeviceInfoList");
 
-    g_locating = false;
+    g.locating = false;
     return deviceAttached;
+}
+
+bool LastOpenRefusedForPermission() {
+    return g.openRefusedForPermission;
 }
 
 void SendReport(uint8_t* buffer) {
     buffer[0] = 0;
     bool sent = false;
-    if (writeHandle != hid::kNoHandle) {
-        sent = g_platform->Write(writeHandle, buffer, hidCaps.OutputReportByteLength);
+    if (g.writeHandle != hid::kNoHandle) {
+        sent = g_platform->Write(g.writeHandle, buffer, hidCaps.OutputReportByteLength);
     }
     ShowLastError("WriteFile: ");
     if (!sent) {
@@ -218,7 +275,7 @@ void ReceiveReport(uint8_t* buffer) {
     // With the read handle not open no read can start: the platform then waits the
     // full time and reports a time-out, as the contract of Read says.
     const hid::WaitResult result =
-        g_platform->Read(readHandle, buffer, hidCaps.InputReportByteLength, g_readTimeoutMs);
+        g_platform->Read(g.readHandle, buffer, hidCaps.InputReportByteLength, g.readTimeoutMs);
     if (result != hid::WaitResult::Report) {
         buffer[0] = 0;
         CloseDevice();

@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <string>
 
-#include "transport/hid_platform.h"
 #include "base/board_ids.h"
 #include "base/message_box.h"
+#include "transport/hid_platform.h"
 
 namespace tavlo {
 
 inline constexpr int kReadTimeoutMs = 6000;
 inline constexpr unsigned kReportBufferSize = 256;
+// The shortest report the board can talk with: the report id and one byte.
+inline constexpr unsigned kMinReportLength = 2;
 
 struct HidCaps {
     uint16_t InputReportByteLength = 0;   // report id byte included
@@ -46,7 +48,17 @@ int ReadTimeoutMillis();
 // match, even when its write or read handle could not be opened. Returns false
 // at once, doing nothing, when called while another call is still in progress
 // (its boxes run a message loop in which the timer fires).
+//
+// A board whose capabilities cannot be read, or whose reports are shorter than
+// kMinReportLength or longer than the buffers, is closed again and passed over
+// (the search goes on to the next interface); the operator is told once per run
+// for each of these reasons. When the board's node may not be opened for lack
+// of rights, the operator is told once per run what to do (PermissionHint),
+// after the open's own box.
 bool LocateDevice();
+// The last LocateDevice matched a board whose write or read open the system
+// refused for lack of rights.
+bool LastOpenRefusedForPermission();
 void QueryCapabilities();
 void OpenReadChannel();
 

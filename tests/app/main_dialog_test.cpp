@@ -72,7 +72,7 @@ TEST_F(MainDialogTest, StartUpShowsTheDefaultFieldValues) {
 }
 
 class BoardLaterTest : public DialogFixture {
-  protected:
+protected:
     BoardLaterTest() { addBoard = false; }
 
     QPoint CentredOnDialog() const {
@@ -97,6 +97,10 @@ TEST_F(BoardLaterTest, WindowShownFromTheFirstTickUntilTheTickThatFindsTheBoard)
     const auto* text = window->findChild<QLabel*>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "Veuillez connecter l'interface KOTAR...");
+    // The template has no caption: the title must be blank, and not empty, as
+    // Qt shows the application's name on a window with an empty title.
+    EXPECT_FALSE(window->windowTitle().isEmpty());
+    EXPECT_TRUE(window->windowTitle().trimmed().isEmpty());
 
     dialog->OnTimer(dialog->m_timerId);
     EXPECT_TRUE(window->isVisible());
@@ -146,7 +150,7 @@ TEST_F(BoardLaterTest, TickDuringASearchBoxDoesNotSearchAgain) {
 }
 
 class OversizeBoardTest : public DialogFixture {
-  protected:
+protected:
     OversizeBoardTest() { inputLength = 300; }
 };
 
@@ -165,6 +169,24 @@ TEST_F(OversizeBoardTest, NotAttachedAndToldOnce) {
     EXPECT_TRUE(dialog->ConnectWindow()->isVisible());
     Click(1006);
     EXPECT_TRUE(sim.trace.empty());
+}
+
+class ShortReportBoardTest : public DialogFixture {
+protected:
+    ShortReportBoardTest() { outputLength = 0; }
+};
+
+// A board whose output report cannot carry a command is not attached either:
+// "Connecté" stays unchecked and the search goes on.
+TEST_F(ShortReportBoardTest, NotAttachedAndToldOnce) {
+    OpenDialog();
+    dialog->OnTimer(dialog->m_timerId);
+    dialog->OnTimer(dialog->m_timerId);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("65 / 0 octets"), std::string::npos);
+    EXPECT_FALSE(dialog->m_connected);
+    EXPECT_FALSE(dialog->m_connectedCheck->isChecked());
+    EXPECT_NE(dialog->m_timerId, 0);
 }
 
 // Before the board was ever found every command is ignored: no prompt, no
@@ -301,7 +323,7 @@ struct JumperCase {
 };
 
 class JumperTest : public DialogFixture, public testing::WithParamInterface<JumperCase> {
-  protected:
+protected:
     void OpenFollowingTheJumper() {
         OpenDialog();
         ui.onBox = [this](const BoxRequest& box) { MoveJumperAsAsked(box); };

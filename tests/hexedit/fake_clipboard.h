@@ -11,9 +11,11 @@
 namespace tavlo::test {
 
 class FakeClipboard : public ClipboardAccess {
-  public:
+public:
     bool refuseOpen = false;
     std::optional<std::string> text;
+    // The middle click's selection; nothing, as where the system has none.
+    std::optional<std::string> selection;
 
     bool isOpen = false;
     int opens = 0;
@@ -46,7 +48,9 @@ class FakeClipboard : public ClipboardAccess {
         text = newText;
     }
 
-  private:
+    std::optional<std::string> SelectionText() override { return selection; }
+
+private:
     void Require(const char* call) {
         if (!isOpen) {
             misuse.push_back(call);

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "fake_clipboard.h"
 #include "hexedit/context_menu.h"
@@ -24,7 +26,7 @@ QClipboard* Clipboard() {
 }
 
 class HexEditTest : public testing::Test {
-  protected:
+protected:
     HexEditTest() {
         Clipboard()->clear();
         edit.SetMessageBoxService(&ui);
@@ -105,9 +107,9 @@ TEST_F(HexEditTest, TheFirstCharacterAloneCannotBeRemovedOrReplaced) {
     EXPECT_EQ(edit.selectedText(), "0");
     EXPECT_TRUE(Clipboard()->text().isEmpty());
     const auto states = MenuStates();
-    EXPECT_FALSE(states.at(tavlo::kCutCommand));
-    EXPECT_FALSE(states.at(tavlo::kClearCommand));
-    EXPECT_TRUE(states.at(tavlo::kCopyCommand));
+    EXPECT_FALSE(states.at(tavlo::kMenuCutCommand));
+    EXPECT_FALSE(states.at(tavlo::kMenuClearCommand));
+    EXPECT_TRUE(states.at(tavlo::kMenuCopyCommand));
 
     Select(0, 2);
     QTest::keyClicks(&edit, "5");
@@ -135,8 +137,8 @@ TEST_F(HexEditTest, CtrlVPastesTheClipboardTextUnchangedWhenTheCheckPasses) {
 
 TEST_F(HexEditTest, MenuPasteUpperCasesTheClipboardFirst) {
     Clipboard()->setText("ab");
-    ASSERT_TRUE(MenuStates().at(tavlo::kPasteCommand));
-    EXPECT_TRUE(edit.OnCommand(tavlo::kPasteCommand));
+    ASSERT_TRUE(MenuStates().at(tavlo::kMenuPasteCommand));
+    EXPECT_TRUE(edit.OnCommand(tavlo::kMenuPasteCommand));
     EXPECT_EQ(Clipboard()->text(), "AB");
     EXPECT_EQ(edit.text(), "AB");
     EXPECT_TRUE(edit.IsHexMode());
@@ -155,7 +157,7 @@ TEST_F(HexEditTest, MenuRewriteKeepsTheClipboardsOtherFormats) {
 
     edit.setText("0x1F");
     Select(2, 4);
-    EXPECT_TRUE(edit.OnCommand(tavlo::kClearCommand));
+    EXPECT_TRUE(edit.OnCommand(tavlo::kMenuClearCommand));
     EXPECT_EQ(edit.text(), "0x");
 
     const QMimeData* now = Clipboard()->mimeData();
@@ -224,15 +226,48 @@ TEST_F(HexEditTest, AClipboardThatWillNotOpenIsReportedOnlyWhenPasteIsWeighed) {
     // The clipboard offers text, and that alone decides.
     EXPECT_EQ(edit.text(), "34");
 
-    EXPECT_TRUE(MenuStates().at(tavlo::kPasteCommand));
+    EXPECT_TRUE(MenuStates().at(tavlo::kMenuPasteCommand));
     EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>(2, "Cannot open clipboard!")));
 
     // Before a menu command the failure is silent and the command still runs.
     Select(0, 1);
-    EXPECT_TRUE(edit.OnCommand(tavlo::kClearCommand));
+    EXPECT_TRUE(edit.OnCommand(tavlo::kMenuClearCommand));
     EXPECT_EQ(edit.text(), "4");
     EXPECT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(refusing.text, "hello");
+}
+
+// A middle click pastes the selection (X11's primary selection) where it
+// lands, and only what the paste check lets through.
+TEST_F(HexEditTest, MiddleClickPasteGoesThroughThePasteCheck) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> selection;
+        QString after;
+    };
+    const Case cases[] = {
+        {"Word", "hello", "0x0004"},
+        {"SecondPrefix", "0x5", "0x0004"},
+        {"Digits", "1f", "0x00041f"},
+        {"NoSelection", std::nullopt, "0x0004"},
+    };
+    tavlo::test::FakeClipboard clipboard;
+    edit.SetClipboard(&clipboard);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit.SetValue(4);
+        clipboard.selection = c.selection;
+        // At the field's right end: the caret goes after the last character.
+        QTest::mouseClick(&edit, Qt::MiddleButton, Qt::NoModifier,
+                          QPoint(edit.width() - 2, edit.height() / 2));
+        EXPECT_EQ(edit.text(), c.after);
+    }
+    edit.setReadOnly(true);
+    clipboard.selection = "12";
+    QTest::mouseClick(&edit, Qt::MiddleButton, Qt::NoModifier,
+                      QPoint(edit.width() - 2, edit.height() / 2));
+    EXPECT_EQ(edit.text(), "0x0004");
+    EXPECT_TRUE(ui.boxes.empty());
 }
 
 TEST_F(HexEditTest, ValueAndModeFollowEveryChangeOfText) {
@@ -260,15 +295,15 @@ TEST_F(HexEditTest, ValueAndModeFollowEveryChangeOfText) {
 TEST_F(HexEditTest, EditCommandsNeedASelectionAndAWritableField) {
     edit.setText("0x1F");
     Caret(2);
-    edit.OnCommand(tavlo::kClearCommand);
+    edit.OnCommand(tavlo::kMenuClearCommand);
     EXPECT_EQ(edit.text(), "0x1F");
 
     edit.setReadOnly(true);
     Clipboard()->setText("5");
     Select(2, 4);
-    edit.OnCommand(tavlo::kPasteCommand);
+    edit.OnCommand(tavlo::kMenuPasteCommand);
     EXPECT_EQ(edit.text(), "0x1F");
-    edit.OnCommand(tavlo::kCutCommand);
+    edit.OnCommand(tavlo::kMenuCutCommand);
     EXPECT_EQ(edit.text(), "0x1F");
     EXPECT_EQ(Clipboard()->text(), "1F");  // a read-only field still copies
 

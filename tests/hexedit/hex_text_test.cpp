@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "case_names.h"
 #include "hexedit/number_scan.h"
 
 namespace {
@@ -44,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{u"99999999999", 0x99999999, 1215752191},
                     ScanCase{u"-2147483648", 0xB8B7C9B8, 0x80000000},
                     // Only ASCII blanks and digits count.
-                    ScanCase{u"\u00a01", 0, 0}, ScanCase{u"\uff11", 0, 0}));
+                    ScanCase{u"\u00a01", 0, 0}, ScanCase{u"\uff11", 0, 0}),
+    [](const testing::TestParamInfo<ScanCase>& info) {
+        return tavlo::test::TextName(info.param.text);
+    });
 
 struct FieldCase {
     std::u16string text;
@@ -83,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{u"4294967295", false, 0xFFFFFFFF, "0xFFFFFFFF"},
                     FieldCase{u"4294967296", false, 0, "0x0"},
                     FieldCase{u"-1", false, 0xFFFFFFFF, "0xFFFFFFFF"},
-                    FieldCase{u"0xffffffff", true, 0xFFFFFFFF, "4294967295"}));
+                    FieldCase{u"0xffffffff", true, 0xFFFFFFFF, "4294967295"}),
+    [](const testing::TestParamInfo<FieldCase>& info) {
+        return tavlo::test::TextName(info.param.text);
+    });
 
 struct FormatCase {
     int32_t value;
@@ -107,6 +114,10 @@ INSTANTIATE_TEST_SUITE_P(Values, FormatTest,
                                          FormatCase{0x12345, "0x12345"},
                                          FormatCase{-1, "0xffffffff"}, FormatCase{-4, "0xfffffffc"},
                                          FormatCase{INT32_MIN, "0x80000000"},
-                                         FormatCase{INT32_MAX, "0x7fffffff"}));
+                                         FormatCase{INT32_MAX, "0x7fffffff"}),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             // Named after the text it should give: "0x00ff" is Shows0x00ff.
+                             return "Shows" + info.param.text;
+                         });
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
+
 #include <string>
 
 namespace {
@@ -120,6 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyDownCase{WatchedKey::Delete, {u"0x1F", 0, 2}, false, FilterAction::Pass},
                     KeyDownCase{WatchedKey::Delete, {u"12", 0, 0}, false, FilterAction::Pass},
                     KeyDownCase{WatchedKey::CtrlV, {u"0x1F", 4, 4}, true, FilterAction::Pass},
-                    KeyDownCase{WatchedKey::CtrlV, {u"0x1F", 4, 4}, false, FilterAction::Eat}));
+                    KeyDownCase{WatchedKey::CtrlV, {u"0x1F", 4, 4}, false, FilterAction::Eat}),
+    [](const testing::TestParamInfo<KeyDownCase>& info) {
+        // "Delete_0x1F_0_1": the key, the field's text and its selection.
+        const KeyDownCase& c = info.param;
+        const char* key = c.key == WatchedKey::CtrlX   ? "CtrlX"
+                          : c.key == WatchedKey::CtrlV ? "CtrlV"
+                                                       : "Delete";
+        return std::string(key) + "_" + tavlo::test::TextName(c.field.text) + "_" +
+               std::to_string(c.field.start) + "_" + std::to_string(c.field.end) +
+               (c.pasteAllowed ? "_PasteAllowed" : "");
+    });
 
 }  // namespace

@@ -284,17 +284,16 @@ class ShortOutputTest : public MachineTest, public testing::WithParamInterface<u
     ShortOutputTest() { outputLength = GetParam(); }
 };
 
-// No payload byte: the cut command goes out (as far as it fits) but no step data.
-TEST_P(ShortOutputTest, NoStepDataWithoutAPayloadByte) {
+// An output report without room for a command code: the board is not attached
+// (the operator is told once), so a cut finds no board and sends nothing.
+TEST_P(ShortOutputTest, BoardIsNotAttachedAndACutSendsNothing) {
     Open();
-    ASSERT_TRUE(deviceAttached);
-    Device().QueueReply(Bytes(65, 0));  // the board is ready
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_FALSE(dialog->m_connected);
     Click(1007);
-    EXPECT_EQ(Written(), (std::vector<Bytes>(2, Bytes(GetParam(), 0))));
-    EXPECT_EQ(Log().size(), 2u);
-    EXPECT_EQ(Log()[0], "0");
-    EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_TRUE(deviceAttached);
+    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortOutputTest, testing::Values(uint16_t{1}, uint16_t{0}),

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,12 +16,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/board.h"
 #include "support/recording_ui.h"
 #include "transport/descriptors/descriptors.h"
+#include "transport/permission_hint.h"
 #include "transport/transport.h"
 
 namespace {
@@ -43,7 +47,7 @@ std::string Uevent(unsigned bus, unsigned vendor, unsigned product) {
 // A sysfs-like tree (class/hidraw/hidrawN/device/{uevent,report_descriptor})
 // and a device folder, both temporary.
 class HidrawTree {
-  public:
+public:
     HidrawTree() {
         std::string pattern = (fs::temp_directory_path() / "hidraw-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
@@ -71,9 +75,12 @@ class HidrawTree {
                    static_cast<std::streamsize>(descriptor.size()));
     }
     void AddBoard(int n) { AddInterface(n, Uevent(3, 0x03EB, 0x201D), kVendor64); }
+    std::string Attribute(int n, const char* name) const {
+        return Sysfs() + "/class/hidraw/hidraw" + std::to_string(n) + "/device/" + name;
+    }
     void AddKeyboard(int n) { AddInterface(n, Uevent(3, 0x1A2C, 0x0E24), kBootKeyboard); }
 
-  private:
+private:
     fs::path m_root;
 };
 
@@ -81,7 +88,7 @@ class HidrawTree {
 // a symlink named like a hidraw node, the test plays the device on the master.
 // The slave is raw, so bytes pass unchanged and nothing is echoed.
 class PtyDevice {
-  public:
+public:
     explicit PtyDevice(const std::string& nodePath) {
         m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
@@ -140,13 +147,13 @@ class PtyDevice {
         }
     }
 
-  private:
+private:
     int m_master = -1;
     int m_slave = -1;
 };
 
 class HidrawPlatformTest : public testing::Test {
-  protected:
+protected:
     HidrawTree tree;
     hid::HidrawPlatform platform{tree.Sysfs(), tree.Dev()};
 };
@@ -250,9 +257,102 @@ TEST_F(HidrawPlatformTest, WriteAndReadNodeOpensFailWithoutTheNode) {
     }
 }
 
+// Entries only root could put there, which must still not make the program
+// wait for ever or read without end.
+enum class Hostile { Fifo, DevZero, TooLong };
+struct HostileCase {
+    const char* name;
+    const char* attribute;
+    Hostile kind;
+    int error;  // of the read of that attribute; 0: read, as empty
+};
+
+// A failing case prints as its name.
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HostileAttributeTest : public HidrawPlatformTest,
+                             public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileAttributeTest, FailsAtOnce) {
+    const HostileCase& c = GetParam();
+    tree.AddBoard(0);
+    const std::string path = tree.Attribute(0, c.attribute);
+    fs::remove(path);
+    switch (c.kind) {
+        case Hostile::Fifo:
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+            break;
+        case Hostile::DevZero:
+            fs::create_symlink("/dev/zero", path);
+            break;
+        case Hostile::TooLong:
+            std::ofstream(path) << std::string(4097, '\n');
+            break;
+    }
+    PtyDevice device(tree.DevPath(0));
+
+    const hid::Handle query = platform.Open(tree.DevPath(0), hid::Access::Query);
+    ASSERT_NE(query, hid::kNoHandle);
+    hid::Attributes ids;
+    if (std::string_view(c.attribute) == "uevent") {
+        EXPECT_FALSE(platform.GetAttributes(query, ids));
+        EXPECT_EQ(platform.LastError(), c.error);
+    } else {
+        ASSERT_TRUE(platform.GetAttributes(query, ids));
+        std::vector<uint8_t> descriptor;
+        const bool read = platform.GetReportDescriptor(query, descriptor);
+        EXPECT_EQ(read ? 0 : platform.LastError(), c.error);
+        EXPECT_TRUE(descriptor.empty());
+    }
+    // The read open looks at the descriptor too.
+    EXPECT_NE(platform.Open(tree.DevPath(0), hid::Access::Read), hid::kNoHandle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, HostileAttributeTest,
+    testing::Values(
+        // An empty text holds no HID_ID line.
+        HostileCase{"UeventFifo", "uevent", Hostile::Fifo, EINVAL},
+        HostileCase{"UeventDevZero", "uevent", Hostile::DevZero, EFBIG},
+        HostileCase{"UeventTooLong", "uevent", Hostile::TooLong, EFBIG},
+        // A FIFO without a writer reads as empty at once.
+        HostileCase{"DescriptorFifo", "report_descriptor", Hostile::Fifo, 0},
+        HostileCase{"DescriptorDevZero", "report_descriptor", Hostile::DevZero, EFBIG},
+        HostileCase{"DescriptorTooLong", "report_descriptor", Hostile::TooLong, EFBIG}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HidrawPlatformTest, ADescriptorOfTheLargestSizeIsRead) {
+    std::vector<uint8_t> largest = kVendor64;
+    largest.resize(4096, 0);  // the kernel's limit
+    tree.AddInterface(0, Uevent(3, 0x03EB, 0x201D), largest);
+    const hid::Handle query = platform.Open(tree.DevPath(0), hid::Access::Query);
+    std::vector<uint8_t> descriptor;
+    ASSERT_TRUE(platform.GetReportDescriptor(query, descriptor));
+    EXPECT_EQ(descriptor, largest);
+}
+
+// Only a character device is taken for the node: open(O_WRONLY) of a FIFO
+// would wait for a reader for ever, and a plain file is no device.
+TEST_F(HidrawPlatformTest, OnlyACharacterDeviceIsOpenedAsTheNode) {
+    tree.AddBoard(0);
+    tree.AddBoard(1);
+    ASSERT_EQ(::mkfifo(tree.DevPath(0).c_str(), 0600), 0) << std::strerror(errno);
+    std::ofstream(tree.DevPath(1)) << "not a device";
+    for (int n : {0, 1}) {
+        for (hid::Access access : {hid::Access::Write, hid::Access::Read}) {
+            SCOPED_TRACE(tree.DevPath(n) + (access == hid::Access::Write ? " write" : " read"));
+            EXPECT_EQ(platform.Open(tree.DevPath(n), access), hid::kNoHandle);
+            EXPECT_NE(platform.LastError(), 0);
+        }
+    }
+    EXPECT_EQ(platform.LastError(), ENODEV);
+}
+
 // An open board whose device node is a pseudo-terminal the test answers on.
 class HidrawExchangeTest : public HidrawPlatformTest {
-  protected:
+protected:
     void OpenDevice(const std::vector<uint8_t>& descriptor) {
         tree.AddInterface(0, Uevent(3, 0x03EB, 0x201D), descriptor);
         device = std::make_unique<PtyDevice>(tree.DevPath(0));
@@ -378,7 +478,7 @@ TEST_F(HidrawExchangeTest, HandlesServeOnlyTheirOwnKind) {
 // The transport over the real backend: the board is the third of five HID
 // interfaces, and none of the others has a device node the user could open.
 class HidrawTransportTest : public HidrawPlatformTest {
-  protected:
+protected:
     void SetUp() override {
         tavlo::InstallPlatform(&platform);
         tavlo::InstallMessageBoxService(&ui);
@@ -431,6 +531,40 @@ TEST_F(HidrawTransportTest, FindsTheBoardAndExchangesReports) {
     EXPECT_FALSE(tavlo::deviceAttached);
     EXPECT_EQ(tavlo::InputReport[1], 0x42);
     EXPECT_TRUE(ui.boxes.empty());
+}
+
+// The system refuses the board's node to this user. Root opens any node whatever
+// its mode, so the refusal is put in place of open(2) itself.
+class RefusingPlatform : public hid::HidrawPlatform {
+public:
+    using HidrawPlatform::HidrawPlatform;
+    int refusal = EACCES;
+
+protected:
+    int OpenDeviceNode(const std::string&, int) override {
+        errno = refusal;
+        return -1;
+    }
+};
+
+TEST_F(HidrawTransportTest, ABoardTheUserMayNotOpenIsExplainedOnce) {
+    RefusingPlatform refusing(tree.Sysfs(), tree.Dev());
+    tavlo::InstallPlatform(&refusing);
+    tree.AddKeyboard(0);
+    tree.AddBoard(1);
+    PtyDevice device(tree.DevPath(1));
+
+    EXPECT_TRUE(tavlo::LocateDevice());
+    EXPECT_TRUE(tavlo::LastOpenRefusedForPermission());
+    EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{
+                                 "CreateFile: Permission denied",
+                                 "CreateFile (ReadHandle): Permission denied",
+                                 tavlo::PermissionHintFrench(),
+                             }));
+    tavlo::SendReport(tavlo::OutputReport);
+    EXPECT_FALSE(tavlo::deviceAttached);
+    tavlo::ResetTransport();
+    tavlo::InstallPlatform(&platform);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/transport_fixture.h"
+#include "transport/permission_hint.h"
 
 namespace tavlo::test {
 namespace {
@@ -40,7 +42,8 @@ TEST_F(Transport, BoardThirdOfFiveIsOpenedAndTheRestLeftAlone) {
 
     EXPECT_TRUE(LocateDevice());
     EXPECT_TRUE(deviceAttached);
-    EXPECT_THAT(OpenedPaths(sim, hid::Access::Query), ElementsAre("/dev/a", "/dev/b", "/dev/board"));
+    EXPECT_THAT(OpenedPaths(sim, hid::Access::Query),
+                ElementsAre("/dev/a", "/dev/b", "/dev/board"));
     EXPECT_THAT(OpenedPaths(sim, hid::Access::Write), ElementsAre("/dev/board"));
     EXPECT_THAT(OpenedPaths(sim, hid::Access::Read), ElementsAre("/dev/board"));
     EXPECT_EQ(sim.closes, 2);  // the two query handles passed over
@@ -78,19 +81,21 @@ TEST_F(Transport, ReleasingTheListShowsItsOwnLabelWithoutASeparator) {
 TEST_F(Transport, WriteHandleThatCannotOpenFailsTheFirstSend) {
     sim.AddBoard().faults.writeOpenError = EACCES;
     EXPECT_TRUE(LocateDevice());
-    EXPECT_THAT(ui.BoxTexts(), ElementsAre("CreateFile: Permission denied"));
+    EXPECT_THAT(ui.BoxTexts(),
+                ElementsAre("CreateFile: Permission denied", PermissionHintFrench()));
 
     OutputReport[1] = 0x73;
     SendReport(OutputReport);
     EXPECT_FALSE(deviceAttached);
     EXPECT_THAT(sim.Written(), IsEmpty());
-    EXPECT_EQ(ui.boxes.size(), 1u);  // no earlier step left a code: no "WriteFile: " box
+    EXPECT_EQ(ui.boxes.size(), 2u);  // no earlier step left a code: no "WriteFile: " box
 }
 
 TEST_F(Transport, ReadHandleThatCannotOpenTimesOutTheFirstReceive) {
     sim.AddBoard().faults.readOpenError = EACCES;
     EXPECT_TRUE(LocateDevice());
-    EXPECT_THAT(ui.BoxTexts(), ElementsAre("CreateFile (ReadHandle): Permission denied"));
+    EXPECT_THAT(ui.BoxTexts(),
+                ElementsAre("CreateFile (ReadHandle): Permission denied", PermissionHintFrench()));
 
     OutputReport[1] = 0x73;
     SendReport(OutputReport);
@@ -204,6 +209,146 @@ TEST_F(Transport, ABoardWithReportsLargerThanTheBuffersIsRefusedAndToldOnce) {
     EXPECT_THAT(OpenedPaths(sim, hid::Access::Write), IsEmpty());
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_NE(ui.boxes[0].text.find("300"), std::string::npos);
+}
+
+// Boards the transport cannot talk to: each is closed again, never attached,
+// and told once per run with what it announced.
+struct UnusableBoardCase {
+    const char* name;
+    uint16_t input, output;
+    int descriptorError;
+    const char* told;  // a piece of the refusal box's text
+};
+
+// A failing case prints as its name.
+void PrintTo(const UnusableBoardCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableBoardTest : public TransportFixture,
+                          public testing::WithParamInterface<UnusableBoardCase> {};
+
+TEST_P(UnusableBoardTest, IsNotAttachedAndToldOncePerRun) {
+    const UnusableBoardCase& c = GetParam();
+    sim.AddBoard("/dev/board", c.input, c.output).faults.descriptorError = c.descriptorError;
+
+    EXPECT_FALSE(LocateDevice());
+    EXPECT_FALSE(LocateDevice());
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_THAT(OpenedPaths(sim, hid::Access::Write), IsEmpty());
+    EXPECT_THAT(OpenedPaths(sim, hid::Access::Read), IsEmpty());
+    EXPECT_EQ(sim.closes, 2);  // the query handle, at each search
+    EXPECT_STREQ(AttachedDevicePath(), "");
+
+    std::vector<std::string> refusals;
+    for (const std::string& text : ui.BoxTexts()) {
+        if (text.find("n'est pas utilisée") != std::string::npos) {
+            refusals.push_back(text);
+        }
+    }
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_THAT(refusals[0], testing::HasSubstr(c.told));
+    EXPECT_THAT(refusals[0], testing::StartsWith("L'interface KOTAR "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, UnusableBoardTest,
+    testing::Values(UnusableBoardCase{"NoLengths", 0, 0, 0, "de 0 / 0 octets, trop courts"},
+                    UnusableBoardCase{"NoOutput", 65, 0, 0, "de 65 / 0 octets, trop courts"},
+                    UnusableBoardCase{"OneByteInput", 1, 65, 0, "de 1 / 65 octets, trop courts"},
+                    UnusableBoardCase{"OutputTooLong", 65, 257, 0,
+                                      "de 65 / 257 octets, au-delà des 256"},
+                    UnusableBoardCase{"CapabilitiesUnreadable", 65, 65, EIO,
+                                      "ne fait pas connaître la longueur de ses rapports"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Transport, SmallestAndLargestUsableReportsAreAttached) {
+    for (const auto& [input, output] : {std::pair<uint16_t, uint16_t>{2, 2}, {256, 256}}) {
+        ResetTransport();
+        sim::SimulatedPlatform fresh;
+        InstallPlatform(&fresh);
+        fresh.AddBoard("/dev/board", input, output);
+        EXPECT_TRUE(LocateDevice()) << input << "/" << output;
+        InstallPlatform(&sim);
+        ResetTransport();
+    }
+    EXPECT_THAT(ui.boxes, IsEmpty());
+}
+
+// A refused board cannot be used anyway: the search takes the next board.
+TEST_F(Transport, ARefusedBoardIsPassedOverForTheNextBoard) {
+    sim.AddBoard("/dev/oversize", 300, 65);
+    sim.AddBoard("/dev/short", 65, 1);
+    sim.AddBoard("/dev/board", 65, 65);
+    sim.AddBoard("/dev/never-looked-at", 65, 65);
+
+    EXPECT_TRUE(LocateDevice());
+    EXPECT_STREQ(AttachedDevicePath(), "/dev/board");
+    EXPECT_EQ(hidCaps.InputReportByteLength, 65);
+    EXPECT_EQ(hidCaps.OutputReportByteLength, 65);
+    EXPECT_THAT(OpenedPaths(sim, hid::Access::Query),
+                ElementsAre("/dev/oversize", "/dev/short", "/dev/board"));
+    EXPECT_THAT(OpenedPaths(sim, hid::Access::Write), ElementsAre("/dev/board"));
+    EXPECT_EQ(ui.boxes.size(), 2u);
+}
+
+// The board is there but the system refuses its node to this user: the open's
+// own box, then once per run what to do about it.
+TEST_F(Transport, ANodeRefusedForPermissionIsExplainedOncePerRun) {
+    struct Case {
+        const char* name;
+        int writeError, readError;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"WriteAndRead",
+         EACCES,
+         EACCES,
+         {"CreateFile: Permission denied", "CreateFile (ReadHandle): Permission denied",
+          PermissionHintFrench()}},
+        {"ReadOnly",
+         0,
+         EPERM,
+         {"CreateFile (ReadHandle): Operation not permitted", PermissionHintFrench()}},
+        {"NotAPermissionError", EBUSY, 0, {"CreateFile: Device or resource busy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetTransport();
+        ui.boxes.clear();
+        sim::SimulatedPlatform fresh;
+        InstallPlatform(&fresh);
+        sim::SimDevice& board = fresh.AddBoard("/dev/board");
+        board.faults.writeOpenError = c.writeError;
+        board.faults.readOpenError = c.readError;
+
+        EXPECT_TRUE(LocateDevice());
+        EXPECT_EQ(ui.BoxTexts(), c.boxes);
+        EXPECT_EQ(LastOpenRefusedForPermission(), c.boxes.back() == PermissionHintFrench());
+
+        // Searched again in the same run (as a front end that lists boards may):
+        // the refusal is still noted, the hint not shown twice.
+        CloseDevice();
+        ui.boxes.clear();
+        EXPECT_TRUE(LocateDevice());
+        EXPECT_EQ(LastOpenRefusedForPermission(), c.boxes.back() == PermissionHintFrench());
+        for (const std::string& text : ui.BoxTexts()) {
+            EXPECT_NE(text, PermissionHintFrench());
+        }
+        ResetTransport();
+        InstallPlatform(&sim);
+    }
+}
+
+TEST(PermissionHint, TellsWhatToDoInBothLanguages) {
+    for (const char* hint : {PermissionHint(), PermissionHintFrench()}) {
+        EXPECT_THAT(hint, testing::HasSubstr("packaging/70-kotar.rules"));
+        EXPECT_THAT(hint, testing::HasSubstr("SSH"));
+    }
+    EXPECT_TRUE(IsPermissionError(EACCES));
+    EXPECT_TRUE(IsPermissionError(EPERM));
+    EXPECT_FALSE(IsPermissionError(ENOENT));
+    EXPECT_FALSE(IsPermissionError(0));
 }
 
 TEST_F(Transport, ASecondSearchNeverStartsInsideTheFirstOnesBox) {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,17 +44,25 @@ std::string_view BaseName(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// The whole content of a (small) sysfs file; 0 or the errno of the failed step.
+// Every sysfs attribute read here fits one page, and a report descriptor holds at
+// most 4096 bytes; anything longer is not a HID device's attribute.
+constexpr size_t kMaxAttributeBytes = 4096;
+
+// The whole content of a small sysfs attribute; 0 or the errno of the failed
+// step. The tree is only as trustworthy as whoever could write to it: the open
+// does not wait (a FIFO in place of the attribute would block it until a writer
+// came) and the read stops past the cap (a link to /dev/zero never ends).
 template <typename Buffer>
-int ReadWholeFile(const std::string& path, Buffer& content) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int ReadAttribute(const std::string& path, Buffer& content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return errno;
     }
     content.clear();
-    char chunk[4096];
+    char chunk[kMaxAttributeBytes + 1];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const size_t room = kMaxAttributeBytes + 1 - content.size();
+        const ssize_t n = ::read(fd, chunk, room);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -66,6 +75,11 @@ int ReadWholeFile(const std::string& path, Buffer& content) {
             break;
         }
         content.insert(content.end(), chunk, chunk + n);
+        if (content.size() > kMaxAttributeBytes) {
+            ::close(fd);
+            content.clear();
+            return EFBIG;
+        }
     }
     ::close(fd);
     return 0;
@@ -146,9 +160,7 @@ Handle HidrawPlatform::Open(const std::string& path, Access access) {
         // rights to the device at all.
         open.handle = ::open(open.entry.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     } else {
-        // O_NOCTTY: a node that turns out to be a terminal must not become ours.
-        const int flags = access == Access::Write ? O_WRONLY : (O_RDONLY | O_NONBLOCK);
-        open.handle = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+        open.handle = OpenNode(path, access);
     }
     if (open.handle < 0) {
         m_lastError = errno;
@@ -162,7 +174,7 @@ Handle HidrawPlatform::Open(const std::string& path, Access access) {
         // when the lengths were asked for.
         std::vector<uint8_t> descriptor;
         DescriptorSummary summary;
-        if (ReadWholeFile(open.entry + "/device/report_descriptor", descriptor) == 0 &&
+        if (ReadAttribute(open.entry + "/device/report_descriptor", descriptor) == 0 &&
             ParseReportDescriptor(descriptor.data(), descriptor.size(), summary)) {
             open.usesReportIds = summary.usesReportIds;
         }
@@ -173,6 +185,37 @@ Handle HidrawPlatform::Open(const std::string& path, Access access) {
     return handle;
 }
 
+int HidrawPlatform::OpenNode(const std::string& path, Access access) {
+    // O_NONBLOCK: an open must not wait, as it would on a FIFO put in the
+    // node's place. O_NOCTTY: a node that turns out to be a terminal must not
+    // become ours.
+    const int mode = access == Access::Write ? O_WRONLY : O_RDONLY;
+    const int fd = OpenDeviceNode(path, mode | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return -1;
+    }
+    // A hidraw node is a character device; a FIFO, a socket or a plain file in
+    // its place is no device, and a read or write on it could wait for ever.
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
+        ::close(fd);
+        errno = ENODEV;
+        return -1;
+    }
+    // Writes hand over a whole report and return when the system has taken it.
+    if (access == Access::Write && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+int HidrawPlatform::OpenDeviceNode(const std::string& path, int flags) {
+    return ::open(path.c_str(), flags);
+}
+
 bool HidrawPlatform::GetAttributes(Handle handle, Attributes& out) {
     const OpenHandle* open = Find(handle);
     if (!open) {
@@ -180,7 +223,7 @@ bool HidrawPlatform::GetAttributes(Handle handle, Attributes& out) {
         return false;
     }
     std::string uevent;
-    if (const int error = ReadWholeFile(open->entry + "/device/uevent", uevent); error != 0) {
+    if (const int error = ReadAttribute(open->entry + "/device/uevent", uevent); error != 0) {
         m_lastError = error;
         return false;
     }
@@ -201,7 +244,7 @@ bool HidrawPlatform::GetReportDescriptor(Handle handle, std::vector<uint8_t>& de
         return false;
     }
     std::vector<uint8_t> bytes;
-    if (const int error = ReadWholeFile(open->entry + "/device/report_descriptor", bytes);
+    if (const int error = ReadAttribute(open->entry + "/device/report_descriptor", bytes);
         error != 0) {
         m_lastError = error;
         return false;

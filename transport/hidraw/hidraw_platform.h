@@ -17,7 +17,7 @@
 namespace hid {
 
 class HidrawPlatform : public Platform {
-  public:
+public:
     explicit HidrawPlatform(std::string sysfsRoot = "/sys", std::string devRoot = "/dev");
     ~HidrawPlatform() override;  // closes whatever is still open
 
@@ -33,7 +33,8 @@ class HidrawPlatform : public Platform {
     // Query: holds the sysfs entry of the path's hidrawN, the device node is not
     // touched. Write: the node opened write-only. Read: the node opened read-only
     // and non-blocking, knowing from the descriptor whether the device numbers
-    // its reports.
+    // its reports. Only a character device is taken as a node (ENODEV else).
+    // Sysfs attributes longer than 4096 bytes are refused (EFBIG).
     Handle Open(const std::string& path, Access access) override;
     bool GetAttributes(Handle handle, Attributes& out) override;
     bool GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) override;
@@ -56,7 +57,12 @@ class HidrawPlatform : public Platform {
     int LastError() const override { return m_lastError; }
     std::string ErrorText(int code) const override;
 
-  private:
+protected:
+    // The open(2) of a device node; tests put a refusal of their own in its place
+    // (a permission refusal cannot be had as root from the file's mode).
+    virtual int OpenDeviceNode(const std::string& path, int flags);
+
+private:
     struct OpenHandle {
         Handle handle = kNoHandle;
         Access access = Access::Query;
@@ -65,6 +71,9 @@ class HidrawPlatform : public Platform {
     };
 
     OpenHandle* Find(Handle handle);
+    // The node opened for writing or reading, refused unless it is a character
+    // device; -1 with errno set when it is not.
+    int OpenNode(const std::string& path, Access access);
     std::string ClassFolder() const;
 
     std::string m_sysfsRoot;

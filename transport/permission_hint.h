@@ -1,0 +1,13 @@
+#pragma once
+// What to tell a user whom the system does not let open the board's node.
+
+namespace tavlo {
+
+// True for the error codes of an open refused for lack of rights.
+bool IsPermissionError(int code);
+
+// The advice, in English for the command line and in French for the window.
+const char* PermissionHint();
+const char* PermissionHintFrench();
+
+}  // namespace tavlo
