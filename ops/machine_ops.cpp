@@ -12,8 +12,9 @@ namespace tavlo::ops {
 
 namespace {
 
-// Logged when the ready wait can get no status because the board is closed.
+// The ready wait's ends other than ready, as the window logs them.
 constexpr const char* kCycleStopped = "Interface non disponible : cycle de coupe interrompu";
+constexpr const char* kCycleBusy = "Interface occupée : cycle de coupe interrompu";
 
 // What became of an operation's transfers, from the board's state before and after.
 Outcome TransferOutcome(bool attachedBefore) {
@@ -39,12 +40,19 @@ Result TimedExchange(uint8_t command) {
 }
 
 // Polls the status until the board reports ready (0), pacing the polls by its
-// value. A closed board can give no status: that ends the wait.
+// value. A closed board can give no status; a board that stays busy would hold
+// the caller (and the window with it) for good. Either ends the wait, the closed
+// board first; the bound counts the pauses asked for, not a clock.
 Outcome WaitUntilReady(Host& host) {
+    uint64_t pausedMillis = 0;
     for (;;) {
         if (!deviceAttached) {
             host.Log(kCycleStopped);
             return Outcome::TransferFailed;
+        }
+        if (pausedMillis >= kReadyWaitLimitMillis) {
+            host.Log(kCycleBusy);
+            return Outcome::Busy;
         }
         SendReport(OutputReport);
         ReceiveReport(InputReport);
@@ -57,6 +65,7 @@ Outcome WaitUntilReady(Host& host) {
         if (status == 0) {
             return Outcome::Done;
         }
+        pausedMillis += pause;
     }
 }
 

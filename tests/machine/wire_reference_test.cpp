@@ -364,6 +364,19 @@ const WireCase kCases[] = {
              s.Field(kTempo, "33");
              s.Press(kCutForward);
          }},
+    // Busy for good in the second repetition: the wait gives up after 30 s of pauses.
+    {.name = "StaysBusy",
+     .inputLength = 9,
+     .outputLength = 9,
+     .run =
+         [](WireScript& s) {
+             s.Board().statusScript = {0};
+             s.Board().idleStatus = 0x90;  // -112, pauses 288 ms
+             s.Field(kSteps, "3");
+             s.Field(kRepeat, "2");
+             s.Press(kCutBack);
+             s.Press(kStatut);
+         }},
     {.name = "CutRepeatZero",
      .run =
          [](WireScript& s) {

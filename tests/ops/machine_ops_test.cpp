@@ -22,6 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kBoardPath = "/dev/hidraw-board";
 constexpr const char* kStopped = "Interface non disponible : cycle de coupe interrompu";
+constexpr const char* kBusy = "Interface occupée : cycle de coupe interrompu";
 
 Bytes Report(size_t length, std::initializer_list<uint8_t> head) {
     Bytes bytes(head);
@@ -329,6 +330,64 @@ const std::vector<CycleCase> kCycleCases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Machine, CutCycleTest, testing::ValuesIn(kCycleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The ready wait gives up once the pauses it asked for reach the bound, and
+// only then: a board that gets ready on the poll after the last one under the
+// bound is still served.
+struct BusyCase {
+    const char* name;
+    std::vector<uint8_t> statuses;  // the board's answers; the rest repeat the last one
+    Outcome outcome;
+    size_t polls;
+};
+
+void PrintTo(const BusyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadyWaitBoundTest : public MachineOpsTest, public testing::WithParamInterface<BusyCase> {};
+
+TEST_P(ReadyWaitBoundTest, GivesUpAfterThirtySecondsOfPauses) {
+    const BusyCase& c = GetParam();
+    Attach(9);
+    board->statusScript.assign(c.statuses.begin(), c.statuses.end() - 1);
+    board->idleStatus = c.statuses.back();
+    RecordingHost host;
+    const Result result = CutCycle({.steps = 4, .tempo = 1, .motors = 1, .repeat = 1}, host);
+
+    EXPECT_EQ(result.outcome, c.outcome) << OutcomeText(result.outcome);
+    EXPECT_EQ(board->statusRequests, c.polls);
+    EXPECT_EQ(host.pauses.size(), c.polls);
+    ASSERT_FALSE(host.lines.empty());
+    if (c.outcome == Outcome::Busy) {
+        EXPECT_GE(host.PausedMillis(), kReadyWaitLimitMillis);
+        EXPECT_LT(host.PausedMillis() - host.pauses.back(), kReadyWaitLimitMillis);
+        ASSERT_GE(host.lines.size(), 2u);
+        EXPECT_EQ(host.lines[host.lines.size() - 2], kBusy);
+        EXPECT_EQ(host.lines.back(), "0");  // no cut was sent
+        EXPECT_TRUE(board->cuts.empty());
+    } else {
+        EXPECT_EQ(board->cuts.size(), 1u);
+    }
+    EXPECT_TRUE(deviceAttached);  // a busy board is still there
+}
+
+INSTANTIATE_TEST_SUITE_P(Machine, ReadyWaitBoundTest,
+                         testing::Values(
+                             // 125 pauses 250 ms: the 120th poll reaches 30 000 ms exactly.
+                             BusyCase{"ReachesTheBoundExactly", {125}, Outcome::Busy, 120},
+                             // 127 pauses 254 ms: the 119th poll passes the bound.
+                             BusyCase{"PassesTheBound", {127}, Outcome::Busy, 119},
+                             // -1 (0xFF) pauses 510 ms.
+                             BusyCase{"NegativeStatus", {0xFF}, Outcome::Busy, 59},
+                             BusyCase{"ReadyJustInTime",
+                                      [] {
+                                          std::vector<uint8_t> s(119, 125);
+                                          s.push_back(0);
+                                          return s;
+                                      }(),
+                                      Outcome::Done, 120}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
