@@ -61,6 +61,12 @@ Result Erase() {
 Result ProgramRecord(uint16_t address, const uint16_t* words, uint32_t count, bool typeA,
                      RecordReply& reply) {
     const bool attached = deviceAttached;
+    if (count == 0 || count > HexWordsPerReport(hidCaps.OutputReportByteLength)) {
+        // Not a record one data report carries (and past the buffer's end for a
+        // large count): nothing is sent.
+        reply = RecordReply{};
+        return {attached ? Outcome::TransferFailed : Outcome::NoBoard};
+    }
     PackProgramHeader(OutputReport, count, typeA);
     SendReport(OutputReport);  // with the board closed, the send's own failure path
 

@@ -201,6 +201,24 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::TransferFailed,
                  {kHeaderTwo}},
         StepCase{"ProgramRecordNoBoard", Detached, ProgramTwo, Outcome::NoBoard, {}},
+        // A 65-byte data report carries 31 words; 32 must not run past it.
+        StepCase{"ProgramRecordTooLong",
+                 NoFault,
+                 [] {
+                     const std::vector<uint16_t> words(32, 0x0101);
+                     RecordReply reply;
+                     return ProgramRecord(0, words.data(), 32, false, reply);
+                 },
+                 Outcome::TransferFailed,
+                 {}},
+        StepCase{"ProgramRecordEmpty",
+                 NoFault,
+                 [] {
+                     RecordReply reply;
+                     return ProgramRecord(0, kTwoWords, 0, false, reply);
+                 },
+                 Outcome::TransferFailed,
+                 {}},
         StepCase{"EndHeader",
                  NoFault,
                  [] { return EndHeader(false); },
