@@ -201,7 +201,9 @@ Result CompareWords(const std::vector<HexWord>& expected, std::vector<WordDiffer
         }
         for (; i < sorted.size() && sorted[i].address < start + kPicReadWords; ++i) {
             const uint16_t actual = four[sorted[i].address - start];
-            if (actual != sorted[i].value) {
+            // The PIC keeps 14 bits a word: the two upper bits of a file's word never
+            // reach it, and reading them back as 0 is no difference.
+            if ((actual & kPicWordMask) != (sorted[i].value & kPicWordMask)) {
                 differences.push_back({sorted[i].address, sorted[i].value, actual});
             }
         }

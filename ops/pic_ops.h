@@ -56,7 +56,8 @@ struct WordDifference {
 };
 // Reads back every expected word (in as few exchanges as four-word reads allow,
 // program memory before the ID/configuration words) and lists those that differ,
-// in address order. Progress(words compared, expected.size()).
+// in address order, comparing the 14 bits a PIC word holds. Progress(words
+// compared, expected.size()).
 Result CompareWords(const std::vector<HexWord>& expected, std::vector<WordDifference>& differences,
                     Host& host);
 

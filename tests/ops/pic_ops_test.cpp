@@ -477,6 +477,22 @@ TEST_F(PicOpsTest, CompareWordsAfterProgramming) {
     EXPECT_EQ(differences[0].actual, 0x0000);
 }
 
+TEST_F(PicOpsTest, CompareWordsLooksAtTheFourteenBitsAWordHolds) {
+    Attach();
+    // The two upper bits of a file's word never reach the PIC.
+    const HexImage image = ImageOf({{0x0010, {0xC123, 0xFFFF, 0x4000}, 1}});
+    ASSERT_TRUE(ProgramImage(image, false, host).Ok());
+    std::vector<WordDifference> differences;
+
+    ASSERT_TRUE(CompareWords(HexImageWords(image), differences, host).Ok());
+    EXPECT_TRUE(differences.empty());
+
+    board->memory.Write(0x0011, 0x3FFE);  // a bit the PIC does hold
+    ASSERT_TRUE(CompareWords(HexImageWords(image), differences, host).Ok());
+    ASSERT_EQ(differences.size(), 1u);
+    EXPECT_EQ(differences[0].address, 0x0011u);
+}
+
 TEST_F(PicOpsTest, CompareWordsFailures) {
     std::vector<WordDifference> differences;
     const std::vector<HexWord> expected = {{0x0000, 0}, {0x0100, 0}};
