@@ -443,7 +443,9 @@ TEST_P(WritePicBoardGoneTest, EndsWithoutSendingAnything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WritePicBoardGoneTest,
-    ::testing::Values(GoneBoardCase{"EndRecordOnly", kEndRecord, kSuccessText, 0},
+    // Even with nothing to program, an end header that never reached the board
+    // is not a success.
+    ::testing::Values(GoneBoardCase{"EndRecordOnly", kEndRecord, kFailureText, 0},
                       GoneBoardCase{"ThreeRecords", kThreeRecords, kFailureText, 1}),
     [](const ::testing::TestParamInfo<GoneBoardCase>& info) { return info.param.name; });
 
@@ -467,6 +469,46 @@ TEST_F(PicCommandsTest, WritePicStopsAtTheFirstRefusedRecord) {
     EXPECT_EQ(board->memory.Read(0x0020), sim::kErasedWord);
     EXPECT_TRUE(deviceAttached);
 }
+
+// Every record accepted, but the end header lost: the run did not end, and the
+// operator must not be told it did.
+struct EndHeaderLost {
+    const char* name;
+    void (*fault)(sim::Faults&);
+    const char* errorBox;
+};
+void PrintTo(const EndHeaderLost& lost, std::ostream* os) {
+    *os << lost.name;
+}
+
+class WritePicEndHeaderLostTest : public PicCommandsTest,
+                                  public ::testing::WithParamInterface<EndHeaderLost> {};
+
+TEST_P(WritePicEndHeaderLostTest, EndsWithTheFailureBox) {
+    GetParam().fault(sim.Find("/dev/hidraw-board")->faults);
+
+    WritePic(kThreeRecords);
+
+    ASSERT_EQ(board->programmed.size(), 3u);
+    EXPECT_EQ(board->endHeaders, 0u);
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_EQ(Log().size(), 3u);
+    const std::vector<std::string> texts = ui.BoxTexts();
+    ASSERT_EQ(texts.size(), 4u);  // jumper, RESET, the write error, the result
+    EXPECT_EQ(texts[2], GetParam().errorBox);
+    EXPECT_EQ(texts[3], kFailureText);
+    EXPECT_EQ(ui.boxes[3].caption, "PIC");
+}
+
+// Writes 0-2 are the preamble's, then three headers and data reports: the end
+// header is write 9, and report 15 counting the replies.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WritePicEndHeaderLostTest,
+    ::testing::Values(EndHeaderLost{"WriteRefused", [](sim::Faults& f) { f.failWriteAt = 9; },
+                                    "WriteFile: Input/output error"},
+                      EndHeaderLost{"BoardGone", [](sim::Faults& f) { f.vanishAtReport = 15; },
+                                    "WriteFile: No such device"}),
+    [](const ::testing::TestParamInfo<EndHeaderLost>& info) { return info.param.name; });
 
 TEST_F(PicCommandsTest, WritePicTimeOutIsAFailure) {
     // Words 0..3 read 0, so the preamble replies leave a zero status in the
@@ -598,6 +640,68 @@ TEST_F(PicCommandsTest, WritePicRefusesAFifo) {
     }
     EXPECT_EQ(board->endHeaders, 0u);
     EXPECT_TRUE(board->programmed.empty());
+    ASSERT_EQ(ui.boxes.size(), 2u);  // the jumper prompt, then the refusal
+    EXPECT_NE(ui.boxes[1].text.find("n'est pas un fichier ordinaire"), std::string::npos)
+        << ui.boxes[1].text;
+    EXPECT_EQ(ui.boxes[1].caption, "Programmation du PIC");
+}
+
+// A pipe cannot be checked and then sent as it was checked: nothing goes to the
+// board, and above all no success box over an untouched PIC.
+TEST_F(PicCommandsTest, WritePicSendsNothingFromAPipe) {
+    const std::string path = ::testing::TempDir() + "tavlo_pipe.hex";
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    // Held open for reading, so that the writer neither waits nor finds the pipe closed.
+    const int keep = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(keep, 0);
+    if (std::FILE* out = std::fopen(path.c_str(), "w")) {
+        std::fputs(kThreeRecords.c_str(), out);  // fits in the pipe's buffer
+        std::fclose(out);
+    }
+    ui.files.push_back(path);
+
+    Click(kWritePic);
+
+    close(keep);
+    std::remove(path.c_str());
+    EXPECT_TRUE(sim.trace.empty());
+    EXPECT_TRUE(board->programmed.empty());
+    EXPECT_EQ(board->endHeaders, 0u);
+    for (const BoxRequest& box : ui.boxes) {
+        EXPECT_NE(box.caption, "PIC") << box.text;
+    }
+}
+
+// What goes out is the file as it was checked, even when it is rewritten while
+// the RESET box waits for the operator.
+TEST_F(PicCommandsTest, WritePicSendsTheFileAsItWasChecked) {
+    const std::string path = WriteHexFile(kThreeRecords);
+    ui.onBox = [this, &path](const BoxRequest& box) {
+        boxMarks.emplace_back(sim.trace.size(), box.caption);
+        if (box.caption == "Programmation du PIC") {
+            // Another record, a line no check would pass, and no end record.
+            const std::string damaged =
+                DataRecord(0x0000, {0x0BAD, 0x0BAD}) + ":10zz not a record\n";
+            if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+                std::fputs(damaged.c_str(), out);
+                std::fclose(out);
+            }
+        }
+    };
+    ui.files.push_back(path);
+
+    Click(kWritePic);
+
+    EXPECT_EQ(Timeline(), Join({{kJumperBox},
+                                kPreamble,
+                                {kWriteResetBox, "header 9", "data 0000", "header 3", "data 0010",
+                                 "header 2", "data 0020", "header 0", kResultBox}}));
+    const auto written = Written();
+    ASSERT_EQ(written.size(), 10u);
+    EXPECT_EQ(Prefix(written[4], 19), DataReport(0x0000, kWords1));
+    EXPECT_EQ(board->memory.Read(0x0000), kWords1[0]);
+    EXPECT_EQ(ui.boxes.back().text, kSuccessText);
 }
 
 TEST_F(PicCommandsTest, ReadAfterCompletedWritePrompts) {
