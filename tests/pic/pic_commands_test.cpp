@@ -1,6 +1,7 @@
 // Read PIC, Erase PIC and Write PIC on the real dialog over a simulated board:
 // the order of prompts and reports on the wire, the log lines, the boxes, and a
 // full erase / program / read-back round trip.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCheckBox>
