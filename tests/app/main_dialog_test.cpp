@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/tavlo_dlg.h"
+#include "base/version.h"
 #include "resources/dialog_templates.h"
 #include "support/dialog_fixture.h"
 
@@ -72,7 +73,7 @@ TEST_F(MainDialogTest, StartUpShowsTheDefaultFieldValues) {
 }
 
 class BoardLaterTest : public DialogFixture {
-  protected:
+protected:
     BoardLaterTest() { addBoard = false; }
 
     QPoint CentredOnDialog() const {
@@ -146,7 +147,7 @@ TEST_F(BoardLaterTest, TickDuringASearchBoxDoesNotSearchAgain) {
 }
 
 class OversizeBoardTest : public DialogFixture {
-  protected:
+protected:
     OversizeBoardTest() { inputLength = 300; }
 };
 
@@ -301,7 +302,7 @@ struct JumperCase {
 };
 
 class JumperTest : public DialogFixture, public testing::WithParamInterface<JumperCase> {
-  protected:
+protected:
     void OpenFollowingTheJumper() {
         OpenDialog();
         ui.onBox = [this](const BoxRequest& box) { MoveJumperAsAsked(box); };
@@ -549,7 +550,8 @@ TEST_F(MainDialogTest, AboutBoxFromTheDialogMenu) {
     EXPECT_EQ(menuTexts, QStringList{"&About KOTAR Utility..."});
     EXPECT_TRUE(aboutModal);
     EXPECT_EQ(aboutTitle, "About");
-    EXPECT_EQ(aboutTexts, (QStringList{"KOTAR utility", "QL3080 programmation", "OK"}));
+    EXPECT_EQ(aboutTexts, (QStringList{"KOTAR utility", "QL3080 programmation",
+                                       QStringLiteral("Version ") + tavlo::kVersion, "OK"}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(dialog->isVisible());
 }
