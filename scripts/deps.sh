@@ -7,6 +7,8 @@ packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev)
 case "${1:-}" in
   --tests) packages+=(clang libclang-rt-14-dev) ;;          # fuzzers and sanitizers
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
+  # tests/package/check_install.sh: validators, the .deb and lintian
+  --package) packages+=(desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db pkg-config) ;;
 esac
 
 missing=()
