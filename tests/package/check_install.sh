@@ -52,15 +52,15 @@ diff -u "$work/expected" "$work/installed" >&2 || fail "installed files differ f
 
 for size in 16 22 24 32 48 64 128 256; do
   png="$stage/usr/share/icons/hicolor/${size}x${size}/apps/tavlo.png"
-  file -b "$png" | grep -q "PNG image data, $size x $size," || fail "$png is not a $size x $size PNG"
+  [[ "$(file -b "$png")" == "PNG image data, $size x $size,"* ]] || fail "$png is not a $size x $size PNG"
 done
 desktop-file-validate "$stage/usr/share/applications/tavlo.desktop" || fail "desktop-file-validate"
 metainfo="$stage/usr/share/metainfo/org.example.tavlo.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
 grep -q '<modalias>usb:v03EBp201Dd\*</modalias>' "$metainfo" || fail "metainfo: no modalias"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo: no release entry for $version"
-zcat "$stage/usr/share/doc/tavlo/changelog.Debian.gz" | head -1 | grep -q "^tavlo ($version-" \
-  || fail "changelog.Debian: the newest entry is not $version"
+changelog=$(zcat "$stage/usr/share/doc/tavlo/changelog.Debian.gz")
+[[ "$changelog" == "tavlo ($version-"* ]] || fail "changelog.Debian: the newest entry is not $version"
 for page in "$stage"/usr/share/man/man1/*.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
@@ -88,7 +88,8 @@ $has_cli && check_executable "$stage/usr/bin/tavlo-cli"
 # --- the .deb -------------------------------------------------------------------
 (cd "$dir" && cpack -G DEB -B "$work/deb" >/dev/null)
 deb=$(ls "$work"/deb/tavlo_*.deb)
-dpkg-deb --info "$deb" | grep -q '^ Depends: .*libqt6widgets6' || fail ".deb: no Qt dependency"
+depends=$(dpkg-deb --field "$deb" Depends)
+[[ "$depends" == *libqt6widgets6* ]] || fail ".deb: no dependency on Qt Widgets ($depends)"
 dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort >"$work/packed"
 diff -u "$work/expected" "$work/packed" >&2 || fail ".deb contents differ from the expected list"
 lintian_out="$work/lintian"
