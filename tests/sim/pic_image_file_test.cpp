@@ -50,7 +50,7 @@ TEST(SimulatedPicFile, MissingFileIsAnErasedPic) {
 }
 
 TEST(SimulatedPicFile, RefusedFileLeavesMemoryAndFileAlone) {
-    const std::string text = ":0200000001FFFE\n:00000001FF\n";  // bad checksum on line 1
+    const std::string text = ":0200000001FFFD\n:00000001FF\n";  // bad checksum on line 1
     const std::string path = tavlo::test::WriteHexTestFile("sim_refused", text);
     sim::PicMemory memory;
     std::string error;
