@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/ui_services.h"
+#include "sim/demo_platform.h"
 #include "sim/simulated_platform.h"
 
 namespace tavlo {
@@ -30,7 +31,7 @@ private:
     sim::SimulatedPlatform& m_platform;
 };
 
-// A platform with a few ordinary HID devices and one board, as a desk might have.
-std::unique_ptr<sim::SimulatedPlatform> MakeDemoPlatform();
+// The demo platform lives in sim/, where the command line, which has no Qt, finds it too.
+using sim::MakeDemoPlatform;
 
 }  // namespace tavlo

@@ -3,7 +3,7 @@
 # installs only what is missing. Run as root (or through sudo).
 set -euo pipefail
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev)
+packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libcli11-dev)
 case "${1:-}" in
   --tests) packages+=(clang libclang-rt-14-dev) ;;          # fuzzers and sanitizers
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
