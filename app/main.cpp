@@ -1,7 +1,9 @@
 // tavlo: the KOTAR interface utility. `tavlo --simulate` runs it against the
 // simulated board, without hardware; --help lists the options.
 #include <QApplication>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/app_icon.h"
 #include "app/command_line.h"
@@ -30,9 +32,19 @@ int main(int argc, char** argv) {
     tavlo::QtUiServices qtUi;
     std::unique_ptr<hid::Platform> platform;
     std::unique_ptr<tavlo::SimulatedJumperUi> simulatedUi;
+    std::unique_ptr<tavlo::SimulatedPicStore> picStore;
     tavlo::UiServices* ui = &qtUi;
     if (line.simulate) {
         auto demo = tavlo::MakeDemoPlatform();
+        if (!line.simulateFile.isEmpty()) {
+            picStore = std::make_unique<tavlo::SimulatedPicStore>(
+                *demo, line.simulateFile.toLocal8Bit().toStdString());
+            std::string error;
+            if (!picStore->Load(error)) {
+                std::fprintf(stderr, "tavlo: simulated PIC: %s\n", error.c_str());
+                return 1;
+            }
+        }
         simulatedUi = std::make_unique<tavlo::SimulatedJumperUi>(qtUi, *demo);
         ui = simulatedUi.get();
         platform = std::move(demo);
@@ -45,5 +57,12 @@ int main(int argc, char** argv) {
 
     tavlo::CtavloApp app(*ui);
     app.InitInstance();
+    if (picStore) {
+        std::string error;
+        if (!picStore->SaveIfChanged(error)) {
+            std::fprintf(stderr, "tavlo: simulated PIC: %s\n", error.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

@@ -30,7 +30,7 @@ DESTDIR="$stage" cmake --install "$dir" --prefix /usr >/dev/null
 (cd "$stage" && find . -type f -o -type l | sed 's|^\./|/|' | sort) >"$work/installed"
 
 has_cli=false
-[ -x "$dir/tavlo-cli" ] && has_cli=true
+[ -f cli/CMakeLists.txt ] && has_cli=true  # the source has it: it must be installed
 udev=$(sed -n 's/^TAVLO_UDEV_RULES_DIR:[A-Z]*=//p' "$dir/CMakeCache.txt")
 case "$udev" in /*) ;; *) udev="/usr/$udev" ;; esac
 {
