@@ -3,7 +3,7 @@
 
 namespace tavlo {
 
-// The About box (template 100): icon, two lines and OK.
+// The About box (template 100): icon, two lines and OK, and the version under them.
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:

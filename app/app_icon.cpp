@@ -5,9 +5,9 @@
 
 namespace tavlo {
 
-namespace {
 // A green interface board with its connector and a cutting blade across it.
-QPixmap Draw(int size) {
+// packaging/icons/tavlo.svg is the same drawing, for the desktop.
+QPixmap DrawAppIcon(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -29,13 +29,12 @@ QPixmap Draw(int size) {
     painter.drawLine(QPointF(24, 3), QPointF(30, 29));  // the blade
     return pixmap;
 }
-}  // namespace
 
 QIcon AppIcon() {
     static const QIcon icon = [] {
         QIcon made;
         for (int size : {16, 32, 48}) {
-            made.addPixmap(Draw(size));
+            made.addPixmap(DrawAppIcon(size));
         }
         return made;
     }();

@@ -1,38 +1,50 @@
 // tavlo: the KOTAR interface utility. `tavlo --simulate` runs it against the
-// simulated board, without hardware.
+// simulated board, without hardware; --help lists the options.
 #include <QApplication>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/app_icon.h"
+#include "app/command_line.h"
 #include "app/qt_ui_services.h"
 #include "app/simulation.h"
 #include "app/tavlo_app.h"
+#include "base/version.h"
 #include "transport/hidraw/hidraw_platform.h"
 #include "transport/transport.h"
 
 int main(int argc, char** argv) {
-    bool simulate = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--simulate") == 0) {
-            simulate = true;
-        } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: tavlo [--simulate]\n"
-                        "  --simulate  run against the simulated board (no hardware needed)\n");
-            return 0;
-        }
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
     }
+    const tavlo::CommandLine line = tavlo::ParseCommandLine(arguments);
+    if (line.action != tavlo::CommandLine::Action::Run) {
+        return tavlo::FinishWithoutWindow(line);
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavlo"));
+    QApplication::setApplicationVersion(QString::fromLatin1(tavlo::kVersion));
     QApplication::setWindowIcon(tavlo::AppIcon());
 
     tavlo::QtUiServices qtUi;
     std::unique_ptr<hid::Platform> platform;
     std::unique_ptr<tavlo::SimulatedJumperUi> simulatedUi;
+    std::unique_ptr<tavlo::SimulatedPicStore> picStore;
     tavlo::UiServices* ui = &qtUi;
-    if (simulate) {
+    if (line.simulate) {
         auto demo = tavlo::MakeDemoPlatform();
+        if (!line.simulateFile.isEmpty()) {
+            picStore = std::make_unique<tavlo::SimulatedPicStore>(
+                *demo, line.simulateFile.toLocal8Bit().toStdString());
+            std::string error;
+            if (!picStore->Load(error)) {
+                std::fprintf(stderr, "tavlo: simulated PIC: %s\n", error.c_str());
+                return 1;
+            }
+        }
         simulatedUi = std::make_unique<tavlo::SimulatedJumperUi>(qtUi, *demo);
         ui = simulatedUi.get();
         platform = std::move(demo);
@@ -40,9 +52,17 @@ int main(int argc, char** argv) {
         platform = std::make_unique<hid::HidrawPlatform>();
     }
     tavlo::InstallPlatform(platform.get());
+    tavlo::SelectDevice(line.device.toLocal8Bit().toStdString());
     tavlo::InstallMessageBoxService(ui);
 
     tavlo::CtavloApp app(*ui);
     app.InitInstance();
+    if (picStore) {
+        std::string error;
+        if (!picStore->SaveIfChanged(error)) {
+            std::fprintf(stderr, "tavlo: simulated PIC: %s\n", error.c_str());
+            return 1;
+        }
+    }
     return 0;
 }

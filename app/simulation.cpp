@@ -1,5 +1,6 @@
 #include "app/simulation.h"
 
+#include "sim/pic_image_file.h"
 #include "transport/transport.h"
 
 namespace tavlo {
@@ -22,14 +23,31 @@ BoxAnswer SimulatedJumperUi::ShowBox(const BoxRequest& request) {
     return answer;
 }
 
-std::unique_ptr<sim::SimulatedPlatform> MakeDemoPlatform() {
-    auto platform = std::make_unique<sim::SimulatedPlatform>();
-    platform->AddDevice("/dev/hidraw0", 0x046D, 0xC52B);  // a wireless receiver
-    platform->AddDevice("/dev/hidraw1", 0x04F2, 0x0833);  // a keyboard
-    sim::SimDevice& board = platform->AddBoard("/dev/hidraw2");
-    board.board->busyPollsAfterCut = 3;  // the machine takes a few polls to finish a cut
-    board.board->statusTail = {0x05, 0x3C, 0x00, 0x00, 0x00, 0x01, 0x00};
-    return platform;
+sim::Board* SimulatedPicStore::DemoBoard() {
+    sim::SimDevice* device = m_platform.Find(sim::kDemoBoardPath);
+    return device ? device->board.get() : nullptr;
+}
+
+bool SimulatedPicStore::Load(std::string& error) {
+    sim::Board* board = DemoBoard();
+    if (!board) {
+        return true;
+    }
+    if (!sim::LoadSimulatedPic(m_path, board->memory, error)) {
+        return false;
+    }
+    m_erasesAtLoad = board->erases;
+    m_programmedAtLoad = board->programmed.size();
+    return true;
+}
+
+bool SimulatedPicStore::SaveIfChanged(std::string& error) {
+    sim::Board* board = DemoBoard();
+    if (!board ||
+        (board->erases == m_erasesAtLoad && board->programmed.size() == m_programmedAtLoad)) {
+        return true;
+    }
+    return sim::SaveSimulatedPic(m_path, board->memory, error);
 }
 
 }  // namespace tavlo

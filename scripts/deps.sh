@@ -6,11 +6,13 @@
 #   deps.sh --bench   also Google Benchmark and the side-by-side contenders
 set -euo pipefail
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev)
+packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libcli11-dev)
 case "${1:-}" in
   "" | --tests) ;;  # the tests need nothing more than the build
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
+  # tests/package/check_install.sh: validators, the .deb and lintian
+  --package) packages+=(desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db pkg-config) ;;
   *) echo "deps.sh: unknown option '$1' (use --fuzz or --bench)" >&2; exit 2 ;;
 esac
 

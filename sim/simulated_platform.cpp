@@ -138,6 +138,18 @@ bool SimulatedPlatform::GetAttributes(hid::Handle handle, hid::Attributes& out) 
     return true;
 }
 
+bool SimulatedPlatform::GetStrings(hid::Handle handle, hid::DeviceStrings& out) {
+    SimDevice* device = DeviceOf(handle);
+    if (!device) {
+        m_lastError = EBADF;
+        return false;
+    }
+    out.serialNumber = device->serialNumber;
+    out.productName = device->productName;
+    m_lastError = 0;
+    return true;
+}
+
 // The simulated "descriptor" carries the two lengths as they are, so that any
 // length, even one no real descriptor yields, can be tried.
 bool SimulatedPlatform::GetReportDescriptor(hid::Handle handle, std::vector<uint8_t>& descriptor) {

@@ -42,6 +42,8 @@ struct SimDevice {
     uint16_t productId = 0;
     uint16_t inputLength = 65;
     uint16_t outputLength = 65;
+    std::string serialNumber;  // empty: the device announces none
+    std::string productName;
     std::unique_ptr<Board> board;  // null for devices that are not boards
     Faults faults;
     bool present = true;  // listed by ListInterfaces
@@ -98,6 +100,7 @@ public:
     void ReleaseInterfaceList() override;
     hid::Handle Open(const std::string& path, hid::Access access) override;
     bool GetAttributes(hid::Handle handle, hid::Attributes& out) override;
+    bool GetStrings(hid::Handle handle, hid::DeviceStrings& out) override;
     bool GetReportDescriptor(hid::Handle handle, std::vector<uint8_t>& descriptor) override;
     bool GetReportLengths(const std::vector<uint8_t>& descriptor, hid::ReportLengths& out) override;
     void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override;

@@ -27,6 +27,13 @@ struct Attributes {
     uint16_t productId = 0;
 };
 
+// What the device says of itself, for telling boards apart; empty where it says
+// nothing.
+struct DeviceStrings {
+    std::string serialNumber;
+    std::string productName;
+};
+
 // Byte lengths as the transport counts them: the largest report of each kind
 // plus one byte for the report id, which byte 0 of every buffer holds.
 struct ReportLengths {
@@ -47,6 +54,13 @@ public:
     // kNoHandle when the path cannot be opened with that access.
     virtual Handle Open(const std::string& path, Access access) = 0;
     virtual bool GetAttributes(Handle handle, Attributes& out) = 0;
+    // The serial number and product name, from a query handle. A platform that
+    // cannot tell them leaves both empty.
+    virtual bool GetStrings(Handle handle, DeviceStrings& out) {
+        (void)handle;
+        out = {};
+        return true;
+    }
 
     // The device's description of its reports (its HID report descriptor),
     // then the lengths read from it. False when either cannot be had.

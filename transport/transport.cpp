@@ -190,6 +190,57 @@ int ReadTimeoutMillis() {
     return g.readTimeoutMs;
 }
 
+namespace {
+
+// Whether the device at `path` announces `serial` (looked at only when the
+// selection is not its path). Query handles need no access to the device node.
+bool SerialNumberIs(const std::string& path, const std::string& serial) {
+    const hid::Handle handle = g_platform->Open(path, hid::Access::Query);
+    if (handle == hid::kNoHandle) {
+        return false;
+    }
+    hid::DeviceStrings strings;
+    const bool match = g_platform->GetStrings(handle, strings) && strings.serialNumber == serial;
+    g_platform->Close(handle);
+    return match;
+}
+
+}  // namespace
+
+std::vector<BoardListing> ListBoards() {
+    std::vector<BoardListing> boards;
+    std::vector<std::string> paths;
+    if (!g_platform->ListInterfaces(paths)) {
+        paths.clear();
+    }
+    for (const std::string& path : paths) {
+        const hid::Handle handle = g_platform->Open(path, hid::Access::Query);
+        if (handle == hid::kNoHandle) {
+            continue;
+        }
+        hid::Attributes attributes;
+        if (g_platform->GetAttributes(handle, attributes) &&
+            attributes.vendorId == kBoardVendorId && attributes.productId == kBoardProductId) {
+            BoardListing board;
+            board.path = path;
+            hid::DeviceStrings strings;
+            if (g_platform->GetStrings(handle, strings)) {
+                board.serialNumber = strings.serialNumber;
+                board.productName = strings.productName;
+            }
+            std::vector<uint8_t> descriptor;
+            if (g_platform->GetReportDescriptor(handle, descriptor)) {
+                g_platform->GetReportLengths(descriptor, board.lengths);
+            }
+            g_platform->FreeReportDescriptor(descriptor);
+            boards.push_back(std::move(board));
+        }
+        g_platform->Close(handle);
+    }
+    g_platform->ReleaseInterfaceList();
+    return boards;
+}
+
 bool LocateDevice() {
     if (g.locating) {
         return false;
@@ -203,7 +254,8 @@ bool LocateDevice() {
     }
     for (size_t index = 0; index < paths.size(); ++index) {
         const std::string& path = paths[index];
-        if (!g.selectedDevice.empty() && path != g.selectedDevice) {
+        if (!g.selectedDevice.empty() && path != g.selectedDevice &&
+            !SerialNumberIs(path, g.selectedDevice)) {
             continue;  // another board, or no board at all
         }
         g.queryHandle = g_platform->Open(path, hid::Access::Query);

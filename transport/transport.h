@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/board_ids.h"
 #include "base/message_box.h"
@@ -75,6 +76,18 @@ void CloseDevice();
 void ExchangeIfAttached();
 // Shows label + the system's text for the last error, when that is not 0.
 void ShowLastError(const char* label);
+
+// One board present, as `list` shows it.
+struct BoardListing {
+    std::string path;
+    std::string serialNumber;  // empty when the board announces none
+    std::string productName;
+    hid::ReportLengths lengths;
+};
+// Every board present now, in the platform's order, learnt through query handles
+// alone (nothing is written or read, no box is shown, the attached board and the
+// selection are left as they are). A board whose ids cannot be had is not one.
+std::vector<BoardListing> ListBoards();
 
 // The board's device path while one was matched, empty otherwise (for tests and
 // the simulated jumper).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/tavlo_dlg.h"
+#include "base/version.h"
 #include "resources/dialog_templates.h"
 #include "support/dialog_fixture.h"
 
@@ -571,7 +572,8 @@ TEST_F(MainDialogTest, AboutBoxFromTheDialogMenu) {
     EXPECT_EQ(menuTexts, QStringList{"&About KOTAR Utility..."});
     EXPECT_TRUE(aboutModal);
     EXPECT_EQ(aboutTitle, "About");
-    EXPECT_EQ(aboutTexts, (QStringList{"KOTAR utility", "QL3080 programmation", "OK"}));
+    EXPECT_EQ(aboutTexts, (QStringList{"KOTAR utility", "QL3080 programmation",
+                                       QStringLiteral("Version ") + tavlo::kVersion, "OK"}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(dialog->isVisible());
 }

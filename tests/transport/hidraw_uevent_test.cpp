@@ -55,4 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         UeventCase{"ProductAbove16Bits", "HID_ID=0003:000003EB:0001201D\n", std::nullopt}),
     [](const testing::TestParamInfo<UeventCase>& info) { return info.param.name; });
 
+// The serial number and name serve `list` and --device SERIAL; a name that
+// quotes another key must not be taken for it.
+TEST(ParseHidUeventStrings, ReadsSerialAndNameLines) {
+    const hid::DeviceStrings board = hid::ParseHidUeventStrings(
+        "HID_ID=0003:000003EB:0000201D\nHID_NAME=KOTAR Board HID_UNIQ=x\nHID_UNIQ=KT-0042\n");
+    EXPECT_EQ(board.serialNumber, "KT-0042");
+    EXPECT_EQ(board.productName, "KOTAR Board HID_UNIQ=x");
+
+    const hid::DeviceStrings bare = hid::ParseHidUeventStrings("HID_ID=0003:0000046D:0000C52B");
+    EXPECT_EQ(bare.serialNumber, "");
+    EXPECT_EQ(bare.productName, "");
+}
+
 }  // namespace

@@ -51,4 +51,21 @@ std::optional<Attributes> ParseHidUevent(std::string_view text) {
     return std::nullopt;
 }
 
+DeviceStrings ParseHidUeventStrings(std::string_view text) {
+    constexpr std::string_view kSerialKey = "HID_UNIQ=";
+    constexpr std::string_view kNameKey = "HID_NAME=";
+    DeviceStrings strings;
+    while (!text.empty()) {
+        const size_t lineEnd = text.find('\n');
+        const std::string_view line = text.substr(0, lineEnd);
+        text = lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd + 1);
+        if (line.substr(0, kSerialKey.size()) == kSerialKey) {
+            strings.serialNumber = std::string(line.substr(kSerialKey.size()));
+        } else if (line.substr(0, kNameKey.size()) == kNameKey) {
+            strings.productName = std::string(line.substr(kNameKey.size()));
+        }
+    }
+    return strings;
+}
+
 }  // namespace hid

@@ -14,4 +14,8 @@ namespace hid {
 // missing or malformed, or when an id does not fit 16 bits.
 std::optional<Attributes> ParseHidUevent(std::string_view text);
 
+// The lines "HID_UNIQ=<serial number>" and "HID_NAME=<product name>" of the same
+// text; a missing line leaves its field empty (many devices have no serial).
+DeviceStrings ParseHidUeventStrings(std::string_view text);
+
 }  // namespace hid

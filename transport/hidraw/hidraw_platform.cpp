@@ -237,6 +237,22 @@ bool HidrawPlatform::GetAttributes(Handle handle, Attributes& out) {
     return true;
 }
 
+bool HidrawPlatform::GetStrings(Handle handle, DeviceStrings& out) {
+    const OpenHandle* open = Find(handle);
+    if (!open) {
+        m_lastError = EBADF;
+        return false;
+    }
+    std::string uevent;
+    if (const int error = ReadWholeFile(open->entry + "/device/uevent", uevent); error != 0) {
+        m_lastError = error;
+        return false;
+    }
+    out = ParseHidUeventStrings(uevent);
+    m_lastError = 0;
+    return true;
+}
+
 bool HidrawPlatform::GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) {
     const OpenHandle* open = Find(handle);
     if (!open) {

@@ -37,6 +37,8 @@ public:
     // Sysfs attributes longer than 4096 bytes are refused (EFBIG).
     Handle Open(const std::string& path, Access access) override;
     bool GetAttributes(Handle handle, Attributes& out) override;
+    // HID_UNIQ and HID_NAME of the same uevent file.
+    bool GetStrings(Handle handle, DeviceStrings& out) override;
     bool GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) override;
     bool GetReportLengths(const std::vector<uint8_t>& descriptor, ReportLengths& out) override;
     void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override;

@@ -1,0 +1,130 @@
+#include "cli/cli_text.h"
+
+#include <cstdio>
+
+namespace tavlo::cli {
+
+std::optional<uint64_t> ParseNumber(std::string_view text, bool allowHex) {
+    unsigned base = 10;
+    if (allowHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    uint64_t value = 0;
+    for (const char c : text) {
+        unsigned digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return std::nullopt;
+        }
+        if (value > (UINT64_MAX - digit) / base) {
+            return std::nullopt;
+        }
+        value = value * base + digit;
+    }
+    return value;
+}
+
+NumberCheck CheckNumber(std::string_view option, std::string_view text, bool allowHex, uint64_t low,
+                        uint64_t high) {
+    NumberCheck check;
+    const std::optional<uint64_t> value = ParseNumber(text, allowHex);
+    if (!value) {
+        check.error =
+            std::string(option) + ": '" + std::string(text) + "' is not " +
+            (allowHex ? "a number (decimal, or hexadecimal with 0x)" : "a decimal number");
+    } else if (*value < low || *value > high) {
+        check.error = std::string(option) + ": " + std::string(text) + " is out of range " +
+                      std::to_string(low) + " to " + std::to_string(high);
+    } else {
+        check.value = *value;
+    }
+    return check;
+}
+
+bool PicWordExists(uint32_t address) {
+    return address < kProgramWords || (address >= kProgramWords && address < kProgramWords + 4) ||
+           address == kConfigWord;
+}
+
+std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words) {
+    std::vector<HexWord> kept;
+    kept.reserve(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint32_t address = first + static_cast<uint32_t>(i);
+        if (PicWordExists(address)) {
+            kept.push_back({address, words[i]});
+        }
+    }
+    return kept;
+}
+
+std::string FormatReadLines(uint32_t first, const std::vector<uint16_t>& words) {
+    std::string text;
+    text.reserve(words.size() / 4 * 27 + 27);
+    char line[40];
+    for (size_t i = 0; i < words.size(); i += 4) {
+        int length =
+            std::snprintf(line, sizeof line, "%04X :", static_cast<unsigned>((first + i) & 0xFFFF));
+        text.append(line, static_cast<size_t>(length));
+        for (size_t k = i; k < i + 4 && k < words.size(); ++k) {
+            length = std::snprintf(line, sizeof line, " %04X", static_cast<unsigned>(words[k]));
+            text.append(line, static_cast<size_t>(length));
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string FormatBoardLine(const std::string& path, const std::string& serial,
+                            const std::string& product, unsigned inputLength,
+                            unsigned outputLength) {
+    return path + '\t' + (serial.empty() ? "-" : serial) + '\t' +
+           (product.empty() ? "-" : product) + '\t' + std::to_string(inputLength) + '\t' +
+           std::to_string(outputLength) + '\n';
+}
+
+std::string FormatDifferences(const std::vector<ops::WordDifference>& differences) {
+    const size_t count = differences.size();
+    std::string text = "verify: " + std::to_string(count) +
+                       (count == 1 ? " word differs" : " words differ") + " (address: file, PIC)\n";
+    char line[64];
+    for (size_t i = 0; i < count && i < kDifferencesShown; ++i) {
+        const ops::WordDifference& d = differences[i];
+        const int length = std::snprintf(
+            line, sizeof line, "  0x%04X: 0x%04X, 0x%04X\n", static_cast<unsigned>(d.address),
+            static_cast<unsigned>(d.expected), static_cast<unsigned>(d.actual));
+        text.append(line, static_cast<size_t>(length));
+    }
+    if (count > kDifferencesShown) {
+        text += "  ... and " + std::to_string(count - kDifferencesShown) + " more\n";
+    }
+    return text;
+}
+
+std::string ProgressBarText(uint64_t done, uint64_t total, const char* unit, unsigned width) {
+    if (done > total) {
+        done = total;
+    }
+    const unsigned filled = total == 0 ? width : static_cast<unsigned>(done * width / total);
+    const unsigned percent = total == 0 ? 100 : static_cast<unsigned>(done * 100 / total);
+    std::string text = "[";
+    text.append(filled, '#');
+    text.append(width - filled, ' ');
+    char tail[64];
+    const int length = std::snprintf(tail, sizeof tail, "] %3u%%  %llu/%llu %s", percent,
+                                     static_cast<unsigned long long>(done),
+                                     static_cast<unsigned long long>(total), unit);
+    text.append(tail, static_cast<size_t>(length));
+    return text;
+}
+
+}  // namespace tavlo::cli

@@ -1,0 +1,69 @@
+#pragma once
+// The command line's decisions over plain values: numbers as typed, the words a
+// backup keeps, and every text it prints (read lines, board lines, differences,
+// the progress bar). The executable only gathers values and prints these.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ops/pic_ops.h"
+#include "pic/hex_image.h"
+
+namespace tavlo::cli {
+
+// The PIC's words as the boot loader addresses them: program memory, then the
+// ID words and the configuration word; 0x2004-0x2006 do not exist.
+inline constexpr uint32_t kProgramWords = 0x2000;
+inline constexpr uint32_t kMemoryEnd = 0x2008;  // one past the configuration word
+inline constexpr uint32_t kConfigWord = 0x2007;
+inline constexpr size_t kDifferencesShown = 10;
+
+// The exit codes a script acts on.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitUsage = 1;
+inline constexpr int kExitNoBoard = 2;
+inline constexpr int kExitTransferFailed = 3;
+inline constexpr int kExitVerifyFailed = 4;
+inline constexpr int kExitHexRefused = 5;
+inline constexpr int kExitRefused = 6;
+
+// A decimal number of digits only, or, with `allowHex`, also "0x" followed by
+// hexadecimal digits. Nothing for anything else (signs, blanks, other bases, a
+// value beyond 64 bits).
+std::optional<uint64_t> ParseNumber(std::string_view text, bool allowHex);
+
+// `text` parsed as above and inside [low, high]; otherwise the reason, e.g.
+// "--steps: 200 is out of range 1 to 128" or "--from: 'x1' is not a number".
+struct NumberCheck {
+    uint64_t value = 0;
+    std::string error;  // empty when the value is good
+};
+NumberCheck CheckNumber(std::string_view option, std::string_view text, bool allowHex, uint64_t low,
+                        uint64_t high);
+
+// Whether a word exists on the PIC (and so belongs in a backup).
+bool PicWordExists(uint32_t address);
+
+// The words read from `first` on, as a backup file keeps them: those that exist.
+std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words);
+
+// The window's read lines, "%04X : %04X %04X %04X %04X", one per four words from
+// `first` on; a last line of fewer words when the count is not a multiple of four.
+std::string FormatReadLines(uint32_t first, const std::vector<uint16_t>& words);
+
+// One board for `list`: path, serial (or -), product name (or -), input and
+// output report lengths, tab-separated, with a final line break.
+std::string FormatBoardLine(const std::string& path, const std::string& serial,
+                            const std::string& product, unsigned inputLength,
+                            unsigned outputLength);
+
+// What verify says when the PIC differs: the count, then the first differences.
+std::string FormatDifferences(const std::vector<ops::WordDifference>& differences);
+
+// "[#########           ]  45%  3690/8200 words" for a bar `width` cells wide.
+std::string ProgressBarText(uint64_t done, uint64_t total, const char* unit, unsigned width = 30);
+
+}  // namespace tavlo::cli

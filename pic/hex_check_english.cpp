@@ -1,0 +1,52 @@
+#include "pic/hex_check_english.h"
+
+namespace tavlo {
+
+const char* HexCheckReasonTextEnglish(HexCheckReason reason) {
+    switch (reason) {
+        case HexCheckReason::None:
+            return "";
+        case HexCheckReason::CannotOpen:
+            return "the file cannot be opened or is not a regular file";
+        case HexCheckReason::ReadError:
+            return "read error";
+        case HexCheckReason::NoRecord:
+            return "the file holds no record";
+        case HexCheckReason::MissingEnd:
+            return "no end-of-file record";
+        case HexCheckReason::BadDigit:
+            return "invalid hexadecimal digit";
+        case HexCheckReason::TooShort:
+            return "line shorter than its byte count";
+        case HexCheckReason::TrailingText:
+            return "characters after the checksum";
+        case HexCheckReason::BadChecksum:
+            return "wrong checksum";
+        case HexCheckReason::UnknownType:
+            return "unknown record type";
+        case HexCheckReason::OddByteCount:
+            return "odd byte count";
+        case HexCheckReason::OddAddress:
+            return "odd address";
+        case HexCheckReason::ExtendedAddressOutOfRange:
+            return "extended address out of range";
+        case HexCheckReason::EndWithData:
+            return "end-of-file record with data";
+        case HexCheckReason::BadLength:
+            return "wrong length for this record type";
+    }
+    return "refused";
+}
+
+std::string HexCheckMessageEnglish(const HexCheckResult& result) {
+    if (result.Ok()) {
+        return {};
+    }
+    const std::string reason = HexCheckReasonTextEnglish(result.reason);
+    if (result.line == 0) {
+        return reason;
+    }
+    return "line " + std::to_string(result.line) + ": " + reason;
+}
+
+}  // namespace tavlo

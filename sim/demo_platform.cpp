@@ -1,0 +1,17 @@
+#include "sim/demo_platform.h"
+
+namespace sim {
+
+std::unique_ptr<SimulatedPlatform> MakeDemoPlatform() {
+    auto platform = std::make_unique<SimulatedPlatform>();
+    platform->AddDevice("/dev/hidraw0", 0x046D, 0xC52B);  // a wireless receiver
+    platform->AddDevice("/dev/hidraw1", 0x04F2, 0x0833);  // a keyboard
+    SimDevice& board = platform->AddBoard(kDemoBoardPath);
+    board.serialNumber = "KT-0001";
+    board.productName = "KOTAR interface";
+    board.board->busyPollsAfterCut = 3;  // the machine takes a few polls to finish a cut
+    board.board->statusTail = {0x05, 0x3C, 0x00, 0x00, 0x00, 0x01, 0x00};
+    return platform;
+}
+
+}  // namespace sim

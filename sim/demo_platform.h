@@ -1,0 +1,17 @@
+#pragma once
+// The simulated desk both front ends run against with --simulate: a few ordinary
+// HID devices and one board.
+
+#include <memory>
+
+#include "sim/simulated_platform.h"
+
+namespace sim {
+
+// The board's path on the demo platform.
+inline constexpr const char* kDemoBoardPath = "/dev/hidraw2";
+
+// A platform with a few ordinary HID devices and one board, as a desk might have.
+std::unique_ptr<SimulatedPlatform> MakeDemoPlatform();
+
+}  // namespace sim

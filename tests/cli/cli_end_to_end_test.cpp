@@ -1,0 +1,246 @@
+// tavlo-cli run as a script runs it, over the simulated board and a simulated
+// PIC kept in a file between runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "pic/hex_image.h"
+
+namespace tavlo::test {
+namespace {
+
+// A 14-bit image in two pieces, with an ID word and the configuration word.
+std::vector<HexWord> SampleWords() {
+    std::vector<HexWord> words;
+    for (uint32_t a = 0x0000; a < 0x0040; ++a) {
+        words.push_back({a, static_cast<uint16_t>((a * 0x0123 + 0x0456) & 0x3FFF)});
+    }
+    for (uint32_t a = 0x1FF0; a < 0x2000; ++a) {
+        words.push_back({a, static_cast<uint16_t>(a & 0x3FFF)});
+    }
+    words.push_back({0x2001, 0x0042});
+    words.push_back({0x2007, 0x3F72});
+    return words;
+}
+
+std::string WriteFile(const std::string& name, const std::string& text) {
+    const std::string path = TempName(name);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr) << path;
+    if (file) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+std::vector<HexWord> LoadWords(const std::string& path) {
+    HexImage image;
+    const HexCheckResult check = LoadHexImage(path, image);
+    EXPECT_TRUE(check.Ok()) << path << " line " << check.line;
+    return HexImageWords(image);
+}
+
+class CliEndToEnd : public testing::Test {
+protected:
+    void TearDown() override {
+        for (const std::string& path : m_files) {
+            std::remove(path.c_str());
+        }
+    }
+    std::string Keep(const std::string& path) {
+        m_files.push_back(path);
+        return path;
+    }
+    std::string Simulate() { return "--simulate=" + m_pic; }
+
+    std::vector<std::string> m_files;  // before m_pic, which Keep() adds to it
+    std::string m_pic = Keep(TempName("pic.hex"));
+};
+
+TEST_F(CliEndToEnd, WriteThenReadBackGivesTheFileWords) {
+    const std::string image = Keep(WriteFile("image.hex", FormatHexWords(SampleWords())));
+    const CliRun write = RunCli({Simulate(), "write", image});
+    ASSERT_EQ(write.code, 0) << write.err;
+    EXPECT_NE(write.err.find("verified: 82 words match"), std::string::npos) << write.err;
+
+    const std::string back = Keep(TempName("back.hex"));
+    const CliRun read = RunCli({Simulate(), "read", "-o", back});
+    ASSERT_EQ(read.code, 0) << read.err;
+    std::vector<HexWord> all = LoadWords(back);
+    ASSERT_EQ(all.size(), 0x2000u + 5);  // 0x2004-0x2006 do not exist
+    for (const HexWord& word : SampleWords()) {
+        const auto found = std::find_if(
+            all.begin(), all.end(), [&](const HexWord& w) { return w.address == word.address; });
+        ASSERT_NE(found, all.end()) << std::hex << word.address;
+        EXPECT_EQ(found->value, word.value) << std::hex << word.address;
+    }
+    // Untouched words read erased.
+    EXPECT_EQ(all[0x0100].value, 0x3FFF);
+
+    // The text form: the window's lines.
+    const CliRun text = RunCli({Simulate(), "read", "--from", "0x1FFC", "--words", "6"});
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out, "1FFC : 1FFC 1FFD 1FFE 1FFF\n2000 : 3FFF 0042\n");
+}
+
+TEST_F(CliEndToEnd, VerifyAfterAChangedWordGives4) {
+    std::vector<HexWord> words = SampleWords();
+    const std::string image = Keep(WriteFile("image.hex", FormatHexWords(words)));
+    ASSERT_EQ(RunCli({Simulate(), "write", "--no-verify", image}).code, 0);
+    ASSERT_EQ(RunCli({Simulate(), "verify", image}).code, 0);
+
+    words[5].value ^= 0x0001;
+    const std::string changed = Keep(WriteFile("changed.hex", FormatHexWords(words)));
+    const CliRun verify = RunCli({Simulate(), "verify", changed});
+    EXPECT_EQ(verify.code, 4);
+    char line[64];
+    std::snprintf(line, sizeof line, "  0x0005: 0x%04X, 0x%04X\n", words[5].value,
+                  words[5].value ^ 1);
+    EXPECT_NE(verify.err.find("verify: 1 word differs"), std::string::npos) << verify.err;
+    EXPECT_NE(verify.err.find(line), std::string::npos) << verify.err;
+}
+
+TEST_F(CliEndToEnd, RefusedFileGives5AndLeavesTheSimulatedPicAlone) {
+    const std::string image = Keep(WriteFile("image.hex", FormatHexWords(SampleWords())));
+    ASSERT_EQ(RunCli({Simulate(), "write", image}).code, 0);
+    const std::string before = ReadWhole(m_pic);
+
+    // The second record is cut short: the first is good, but nothing may be sent.
+    const std::string bad =
+        Keep(WriteFile("bad.hex", ":020000000100FD\n:0200000002\n:00000001FF\n"));
+    const CliRun write = RunCli({Simulate(), "write", bad});
+    EXPECT_EQ(write.code, 5);
+    EXPECT_NE(write.err.find("HEX file refused: line 2: "), std::string::npos) << write.err;
+    EXPECT_EQ(ReadWhole(m_pic), before);
+
+    // Not a regular file: refused without reading it, no simulated PIC created.
+    const std::string fresh = "--simulate=" + Keep(TempName("fresh.hex"));
+    const CliRun folder = RunCli({fresh, "write", ::testing::TempDir()});
+    EXPECT_EQ(folder.code, 5);
+    EXPECT_FALSE(Exists(TempName("fresh.hex")));
+}
+
+TEST_F(CliEndToEnd, ReadIntoFileThenWriteRoundTripsTheWholeMemory) {
+    const std::string image = Keep(WriteFile("image.hex", FormatHexWords(SampleWords())));
+    ASSERT_EQ(RunCli({Simulate(), "write", image}).code, 0);
+    const std::string backup = Keep(TempName("backup.hex"));
+    ASSERT_EQ(RunCli({Simulate(), "read", "-o", backup}).code, 0);
+
+    ASSERT_EQ(RunCli({Simulate(), "erase"}).code, 0);
+    const CliRun erased = RunCli({Simulate(), "read", "--words", "4"});
+    EXPECT_EQ(erased.out, "0000 : 3FFF 3FFF 3FFF 3FFF\n");
+
+    const CliRun restore = RunCli({Simulate(), "write", backup});
+    ASSERT_EQ(restore.code, 0) << restore.err;
+    const std::string again = Keep(TempName("again.hex"));
+    ASSERT_EQ(RunCli({Simulate(), "read", "-o", again}).code, 0);
+    EXPECT_EQ(ReadWhole(again), ReadWhole(backup));
+}
+
+TEST_F(CliEndToEnd, ListAndMachineCommands) {
+    const CliRun list = RunCli({"--simulate", "list"});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, "/dev/hidraw2\tKT-0001\tKOTAR interface\t65\t65\n");
+
+    const CliRun status = RunCli({"--simulate", "status"});
+    EXPECT_EQ(status.code, 0) << status.err;
+    EXPECT_EQ(status.out, "0 5 3c 0 0 0 1 0\n");
+
+    const CliRun version = RunCli({"--simulate", "version"});
+    EXPECT_EQ(version.code, 0) << version.err;
+    EXPECT_EQ(version.out, "KOTAR QL3080 firmware 2.4\n");
+
+    const CliRun cut = RunCli({"--simulate", "cut", "back", "--steps", "8", "--repeat", "2"});
+    EXPECT_EQ(cut.code, 0) << cut.err;
+    EXPECT_EQ(cut.out, "");
+}
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int code;
+    const char* stderrHas;  // a piece of the message, or "" for none
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliExitCode : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(CliExitCode, MatchesTheDocumentedCode) {
+    const ExitCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    const std::string word2005 = TempName("word2005.hex");
+    for (std::string& arg : args) {
+        if (arg == "@word2005") {
+            arg = WriteFile("word2005.hex", FormatHexWords({{0x2005, 0x0001}}));
+        }
+    }
+    const CliRun run = RunCli(args, c.env);
+    std::remove(word2005.c_str());
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
+}
+
+const std::string kNoBoard = "TAVLO_SIMULATE_BOARDS=0";
+const std::string kTwoBoards = "TAVLO_SIMULATE_BOARDS=2";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliExitCode,
+    testing::Values(
+        ExitCase{"Help", {"--help"}, {}, 0, ""}, ExitCase{"Version", {"--version"}, {}, 0, ""},
+        ExitCase{"Motor", {"--simulate", "motor", "on"}, {}, 0, ""},
+        ExitCase{"NoCommand", {}, {}, 1, ""},
+        ExitCase{"UnknownCommand", {"--simulate", "frobnicate"}, {}, 1, ""},
+        ExitCase{"UnknownOption", {"--frobnicate", "status"}, {}, 1, ""},
+        ExitCase{"OptionAfterCommand", {"status", "--simulate"}, {}, 1, ""},
+        ExitCase{"MissingFile", {"--simulate", "write"}, {}, 1, ""},
+        ExitCase{"MotorWithoutState", {"--simulate", "motor"}, {}, 1, ""},
+        ExitCase{"CutSideways", {"--simulate", "cut", "sideways"}, {}, 1, ""},
+        ExitCase{"StepsAboveRange",
+                 {"--simulate", "cut", "forward", "--steps", "129"},
+                 {},
+                 1,
+                 "--steps: 129 is out of range 1 to 128"},
+        ExitCase{"TempoZero", {"--simulate", "cut", "back", "--tempo", "0"}, {}, 1, "--tempo"},
+        ExitCase{"FromBeyondMemory", {"--simulate", "read", "--from", "0x2008"}, {}, 1, "--from"},
+        ExitCase{"WordsPastTheEnd",
+                 {"--simulate", "read", "--from", "0x2000", "--words", "9"},
+                 {},
+                 1,
+                 "--words"},
+        ExitCase{"TimeoutNotANumber", {"--simulate", "--timeout", "6s", "status"}, {}, 1, ""},
+        ExitCase{"NoBoard", {"--simulate", "status"}, {kNoBoard}, 2, "no board"},
+        ExitCase{
+            "NoBoardAfterWait", {"--simulate", "--wait", "1", "status"}, {kNoBoard}, 2, "no board"},
+        ExitCase{"ListNoBoard", {"--simulate", "list"}, {kNoBoard}, 2, "no board"},
+        ExitCase{
+            "SeveralBoards", {"--simulate", "status"}, {kTwoBoards}, 2, "/dev/hidraw3\tKT-0002"},
+        ExitCase{"SeveralBoardsOneChosenBySerial",
+                 {"--simulate", "--device", "KT-0002", "status"},
+                 {kTwoBoards},
+                 0,
+                 ""},
+        ExitCase{"DeviceMatchesNone",
+                 {"--simulate", "--device", "/dev/hidraw9", "status"},
+                 {},
+                 2,
+                 "no board matches --device /dev/hidraw9"},
+        ExitCase{"FileMissing", {"--simulate", "verify", "/nonexistent/x.hex"}, {}, 5, "refused"},
+        ExitCase{"RecordRefused",
+                 // Word 0x2005 does not exist: the boot loader refuses it.
+                 {"--simulate", "write", "@word2005"},
+                 {},
+                 6,
+                 "status 0x0001"}),
+    [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavlo::test
