@@ -244,7 +244,7 @@ bool HidrawPlatform::GetStrings(Handle handle, DeviceStrings& out) {
         return false;
     }
     std::string uevent;
-    if (const int error = ReadWholeFile(open->entry + "/device/uevent", uevent); error != 0) {
+    if (const int error = ReadAttribute(open->entry + "/device/uevent", uevent); error != 0) {
         m_lastError = error;
         return false;
     }
