@@ -264,7 +264,7 @@ int AttachBoard(const std::string& device, const Settings& settings) {
 
 void SetSimulatedJumper(Session& session, Jumper jumper) {
     if (session.simulated) {
-        if (sim::Board* board = session.simulated->CurrentBoard()) {
+        if (sim::Board* board = session.simulated->BoardAt(AttachedDevicePath())) {
             board->jumper =
                 jumper == Jumper::Normal ? sim::Jumper::Normal : sim::Jumper::Programming;
         }
@@ -638,7 +638,7 @@ int Main(int argc, char** argv) {
     if (const int code = AttachBoard(args.device, settings); code != kExitDone) {
         return code;
     }
-    sim::Board* simBoard = session.simulated ? session.simulated->CurrentBoard() : nullptr;
+    sim::Board* simBoard = session.simulated ? session.simulated->BoardAt(AttachedDevicePath()) : nullptr;
     const uint32_t erasesBefore = simBoard ? simBoard->erases : 0;
     const size_t programmedBefore = simBoard ? simBoard->programmed.size() : 0;
 

@@ -122,6 +122,7 @@ TEST_F(CliEndToEnd, RefusedFileGives5AndLeavesTheSimulatedPicAlone) {
     const std::string fresh = "--simulate=" + Keep(TempName("fresh.hex"));
     const CliRun folder = RunCli({fresh, "write", ::testing::TempDir()});
     EXPECT_EQ(folder.code, 5);
+    EXPECT_NE(folder.err.find("not a regular file"), std::string::npos) << folder.err;
     EXPECT_FALSE(Exists(TempName("fresh.hex")));
 }
 
