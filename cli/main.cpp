@@ -418,9 +418,13 @@ int LoadImage(const std::string& path, HexImage& image) {
 }
 
 // The simulated desk: the demo platform, with TAVLO_SIMULATE_BOARDS boards (0,
-// 1 or 2; for tests of discovery), its PIC loaded from --simulate=FILE.
+// 1 or 2; for tests of discovery), and with TAVLO_SIMULATE_SILENT a board that
+// never replies (for tests of the time-out). Neither is for operators.
 std::unique_ptr<sim::SimulatedPlatform> MakeSimulation(int boards) {
     auto platform = sim::MakeDemoPlatform();
+    if (std::getenv("TAVLO_SIMULATE_SILENT") != nullptr) {
+        platform->Find(sim::kDemoBoardPath)->faults.silent = true;
+    }
     if (boards == 0) {
         platform->Find(sim::kDemoBoardPath)->present = false;
     } else if (boards >= 2) {
@@ -638,7 +642,8 @@ int Main(int argc, char** argv) {
     if (const int code = AttachBoard(args.device, settings); code != kExitDone) {
         return code;
     }
-    sim::Board* simBoard = session.simulated ? session.simulated->BoardAt(AttachedDevicePath()) : nullptr;
+    sim::Board* simBoard =
+        session.simulated ? session.simulated->BoardAt(AttachedDevicePath()) : nullptr;
     const uint32_t erasesBefore = simBoard ? simBoard->erases : 0;
     const size_t programmedBefore = simBoard ? simBoard->programmed.size() : 0;
 
