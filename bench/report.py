@@ -101,6 +101,32 @@ rows.append(("5. start-up, --simulate, offscreen: exec to dialog shown, board fo
              f"{statistics.median(starts):.0f} ms (median of 5), peak {max(peaks) / 1024:.1f} MiB",
              "reported", True))
 
+c = bench("cli.json")
+for key, label in (("BM_CliReadWholeMemory/real_time", "6. tavlo-cli whole-memory read + backup text, 2 050 exchanges"),
+                   ("BM_CliWriteVerify8KWords/real_time",
+                    "6. tavlo-cli write + verify, 8K words")):
+    own_ms = ns(c[key]) / 1e6
+    wire_ms = c[key]["wire us"] / 1e3
+    rows.append((f"{label}: own time / wire time",
+                 f"{own_ms:.2f} ms / {wire_ms:.0f} ms = {100 * own_ms / wire_ms:.3f} %", "<= 1 %",
+                 own_ms / wire_ms <= 0.01))
+
+
+def median_ms(command, runs=20):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(command, check=True, capture_output=True)
+        times.append((time.perf_counter() - start) * 1000)
+    return statistics.median(times)
+
+
+cli_ms = median_ms([os.path.join(build, "cli", "tavlo-cli"), "--simulate", "status"])
+bare_ms = median_ms([os.path.join(work, "bare_write"), "/dev/null"])
+rows.append(("7. tavlo-cli --simulate status: exec to exit (bounds the first report)",
+             f"{cli_ms:.1f} ms (median of 20); bare C open+write 65 B {bare_ms:.1f} ms",
+             "<= 20 ms", cli_ms <= 20))
+
 print(f"tavlo benchmarks — {time.strftime('%Y-%m-%d')} — {platform.machine()}, "
       f"{os.cpu_count()} cores, {platform.platform()}")
 width = max(len(r[0]) for r in rows)

@@ -8,13 +8,17 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh --bench
 dir=build-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTAVLO_BENCH=ON -DTAVLO_TESTS=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target bench_transport bench_write_pic startup_probe hexread hexgen
+cmake --build "$dir" -j"$(nproc)" --target bench_transport bench_write_pic startup_probe hexread hexgen \
+  bench_cli tavlo-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$dir/bench/bench_transport" --benchmark_min_time=1 --benchmark_format=json >"$work/transport.json"
 QT_QPA_PLATFORM=offscreen "$dir/bench/bench_write_pic" --benchmark_min_time=2 \
   --benchmark_format=json >"$work/write_pic.json"
+
+"$dir/bench/bench_cli" --benchmark_min_time=1 --benchmark_format=json >"$work/cli.json"
+cc -O2 -o "$work/bare_write" bench/bare_write.c
 
 # About 20 MB of 16-byte records. Beyond 128 KiB the file needs extended address
 # records, which every contender reads.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "pic/pic_reports.h"
+
 namespace tavlo::cli {
 
 std::optional<uint64_t> ParseNumber(std::string_view text, bool allowHex) {
@@ -50,17 +52,12 @@ NumberCheck CheckNumber(std::string_view option, std::string_view text, bool all
     return check;
 }
 
-bool PicWordExists(uint32_t address) {
-    return address < kProgramWords || (address >= kProgramWords && address < kProgramWords + 4) ||
-           address == kConfigWord;
-}
-
 std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words) {
     std::vector<HexWord> kept;
     kept.reserve(words.size());
     for (size_t i = 0; i < words.size(); ++i) {
         const uint32_t address = first + static_cast<uint32_t>(i);
-        if (PicWordExists(address)) {
+        if (IsBackupWord(address)) {
             kept.push_back({address, words[i]});
         }
     }

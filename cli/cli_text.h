@@ -16,9 +16,7 @@ namespace tavlo::cli {
 
 // The PIC's words as the boot loader addresses them: program memory, then the
 // ID words and the configuration word; 0x2004-0x2006 do not exist.
-inline constexpr uint32_t kProgramWords = 0x2000;
 inline constexpr uint32_t kMemoryEnd = 0x2008;  // one past the configuration word
-inline constexpr uint32_t kConfigWord = 0x2007;
 inline constexpr size_t kDifferencesShown = 10;
 
 // The exit codes a script acts on.
@@ -44,10 +42,7 @@ struct NumberCheck {
 NumberCheck CheckNumber(std::string_view option, std::string_view text, bool allowHex, uint64_t low,
                         uint64_t high);
 
-// Whether a word exists on the PIC (and so belongs in a backup).
-bool PicWordExists(uint32_t address);
-
-// The words read from `first` on, as a backup file keeps them: those that exist.
+// The words read from `first` on, as a backup file keeps them (IsBackupWord).
 std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words);
 
 // The window's read lines, "%04X : %04X %04X %04X %04X", one per four words from

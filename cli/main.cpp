@@ -22,15 +22,12 @@
 #include "ops/machine_ops.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_check_english.h"
+#include "base/version.h"
 #include "pic/hex_image.h"
 #include "sim/demo_platform.h"
 #include "sim/pic_image_file.h"
 #include "transport/hidraw/hidraw_platform.h"
 #include "transport/transport.h"
-
-#ifndef TAVLO_VERSION
-#define TAVLO_VERSION "0"
-#endif
 
 namespace tavlo::cli {
 namespace {
@@ -264,7 +261,7 @@ int AttachBoard(const std::string& device, const Settings& settings) {
 
 void SetSimulatedJumper(Session& session, Jumper jumper) {
     if (session.simulated) {
-        if (sim::Board* board = session.simulated->CurrentBoard()) {
+        if (sim::Board* board = session.simulated->BoardAt(AttachedDevicePath())) {
             board->jumper =
                 jumper == Jumper::Normal ? sim::Jumper::Normal : sim::Jumper::Programming;
         }
@@ -418,9 +415,13 @@ int LoadImage(const std::string& path, HexImage& image) {
 }
 
 // The simulated desk: the demo platform, with TAVLO_SIMULATE_BOARDS boards (0,
-// 1 or 2; for tests of discovery), its PIC loaded from --simulate=FILE.
+// 1 or 2; for tests of discovery), and with TAVLO_SIMULATE_SILENT a board that
+// never replies (for tests of the time-out). Neither is for operators.
 std::unique_ptr<sim::SimulatedPlatform> MakeSimulation(int boards) {
     auto platform = sim::MakeDemoPlatform();
+    if (std::getenv("TAVLO_SIMULATE_SILENT") != nullptr) {
+        platform->Find(sim::kDemoBoardPath)->faults.silent = true;
+    }
     if (boards == 0) {
         platform->Find(sim::kDemoBoardPath)->present = false;
     } else if (boards >= 2) {
@@ -453,7 +454,7 @@ int Main(int argc, char** argv) {
         "Results go to stdout, everything else to stderr.",
         kProgram};
     app.get_formatter()->column_width(34);
-    app.set_version_flag("--version", std::string(kProgram) + " " + TAVLO_VERSION,
+    app.set_version_flag("--version", std::string(kProgram) + " " + kVersion,
                          "Show the version and exit");
     app.require_subcommand(1, 1);
     app.footer(Footer());
@@ -638,7 +639,8 @@ int Main(int argc, char** argv) {
     if (const int code = AttachBoard(args.device, settings); code != kExitDone) {
         return code;
     }
-    sim::Board* simBoard = session.simulated ? session.simulated->CurrentBoard() : nullptr;
+    sim::Board* simBoard =
+        session.simulated ? session.simulated->BoardAt(AttachedDevicePath()) : nullptr;
     const uint32_t erasesBefore = simBoard ? simBoard->erases : 0;
     const size_t programmedBefore = simBoard ? simBoard->programmed.size() : 0;
 

@@ -122,6 +122,7 @@ TEST_F(CliEndToEnd, RefusedFileGives5AndLeavesTheSimulatedPicAlone) {
     const std::string fresh = "--simulate=" + Keep(TempName("fresh.hex"));
     const CliRun folder = RunCli({fresh, "write", ::testing::TempDir()});
     EXPECT_EQ(folder.code, 5);
+    EXPECT_NE(folder.err.find("not a regular file"), std::string::npos) << folder.err;
     EXPECT_FALSE(Exists(TempName("fresh.hex")));
 }
 
@@ -177,14 +178,14 @@ class CliExitCode : public testing::TestWithParam<ExitCase> {};
 TEST_P(CliExitCode, MatchesTheDocumentedCode) {
     const ExitCase& c = GetParam();
     std::vector<std::string> args = c.args;
-    const std::string word2005 = TempName("word2005.hex");
+    const std::string word2010 = TempName("word2010.hex");
     for (std::string& arg : args) {
-        if (arg == "@word2005") {
-            arg = WriteFile("word2005.hex", FormatHexWords({{0x2005, 0x0001}}));
+        if (arg == "@word2010") {
+            arg = WriteFile("word2010.hex", FormatHexWords({{0x2010, 0x0001}}));
         }
     }
     const CliRun run = RunCli(args, c.env);
-    std::remove(word2005.c_str());
+    std::remove(word2010.c_str());
     EXPECT_EQ(run.code, c.code) << run.err;
     EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
 }
@@ -233,10 +234,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  2,
                  "no board matches --device /dev/hidraw9"},
+        ExitCase{"NoReplyToStatus",
+                 {"--simulate", "status"},
+                 {"TAVLO_SIMULATE_SILENT=1"},
+                 3,
+                 "no reply from the board: is the jumper in the normal position?"},
+        ExitCase{"NoReplyToRead",
+                 {"--simulate", "read"},
+                 {"TAVLO_SIMULATE_SILENT=1"},
+                 3,
+                 "no reply from the board: is the jumper in the programming position?"},
         ExitCase{"FileMissing", {"--simulate", "verify", "/nonexistent/x.hex"}, {}, 5, "refused"},
         ExitCase{"RecordRefused",
-                 // Word 0x2005 does not exist: the boot loader refuses it.
-                 {"--simulate", "write", "@word2005"},
+                 // No word 0x2010 exists: the boot loader refuses it.
+                 {"--simulate", "write", "@word2010"},
                  {},
                  6,
                  "status 0x0001"}),
