@@ -45,7 +45,10 @@ TEST_P(HexLineInputChunks, SplitsLinesTheSameWay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChunkSizes, HexLineInputChunks,
-                         ::testing::Values(1, 2, 3, 5, 16, HexLineInput::kDefaultChunkSize));
+                         ::testing::Values(1, 2, 3, 5, 16, HexLineInput::kDefaultChunkSize),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return "ChunkOf" + std::to_string(info.param);
+                         });
 
 TEST(HexLineInputTest, EmptyFileGivesNothing) {
     EXPECT_TRUE(ReadPieces("", 16).empty());
