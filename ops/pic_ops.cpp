@@ -1,19 +1,210 @@
 #include "ops/pic_ops.h"
 
-namespace tavlo::ops {
+#include <algorithm>
 
-// Placeholder until the boot-loader operations land.
-Result ReadPreamble() { return {Outcome::NoBoard}; }
-Result ReadWords(uint16_t, std::array<uint16_t, 4>&) { return {Outcome::NoBoard}; }
-Result Erase() { return {Outcome::NoBoard}; }
-Result ProgramRecord(uint16_t, const uint16_t*, uint32_t, bool, RecordReply&) {
-    return {Outcome::NoBoard};
+#include "base/stopwatch.h"
+#include "pic/hex_reader.h"
+#include "pic/pic_reports.h"
+#include "transport/transport.h"
+
+namespace tavlo::ops {
+namespace {
+
+// The outcome of a step that began with the board attached (or not).
+Result Ended(bool attachedBefore) {
+    if (!attachedBefore) {
+        return {Outcome::NoBoard};
+    }
+    return {deviceAttached ? Outcome::Done : Outcome::TransferFailed};
 }
-Result EndHeader(bool) { return {Outcome::NoBoard}; }
-Result ProgramImage(const HexImage&, bool, Host&) { return {Outcome::NoBoard}; }
-Result ReadRange(uint32_t, uint32_t, std::vector<uint16_t>&, Host&) { return {Outcome::NoBoard}; }
-Result CompareWords(const std::vector<HexWord>&, std::vector<WordDifference>&, Host&) {
-    return {Outcome::NoBoard};
+
+}  // namespace
+
+Result ReadPreamble() {
+    const bool attached = deviceAttached;
+    PackReadCommand(OutputReport, 0);
+    for (int i = 0; i < 3; ++i) {
+        ExchangeIfAttached();
+    }
+    return Ended(attached);
+}
+
+Result ReadWords(uint16_t address, std::array<uint16_t, 4>& words) {
+    const bool attached = deviceAttached;
+    PackReadCommand(OutputReport, address);
+    Stopwatch stopwatch;
+    stopwatch.Start();
+    ExchangeIfAttached();
+    stopwatch.Stop();
+    // Whatever the reply buffer holds, also after a failure: the window logs it.
+    for (unsigned i = 0; i < 4; ++i) {
+        words[i] = ReportWord(InputReport, 1 + 2 * i);
+    }
+    Result result = Ended(attached);
+    result.micros = stopwatch.elapsedMicros;
+    return result;
+}
+
+Result Erase() {
+    const bool attached = deviceAttached;
+    PackEraseCommand(OutputReport);
+    Stopwatch stopwatch;
+    stopwatch.Start();
+    // Sent even with the board closed: SendReport then takes its own failure path.
+    SendReport(OutputReport);
+    stopwatch.Stop();
+    Result result = Ended(attached);
+    result.micros = stopwatch.elapsedMicros;
+    return result;
+}
+
+Result ProgramRecord(uint16_t address, const uint16_t* words, uint32_t count, bool typeA,
+                     RecordReply& reply) {
+    const bool attached = deviceAttached;
+    PackProgramHeader(OutputReport, count, typeA);
+    SendReport(OutputReport);  // with the board closed, the send's own failure path
+
+    PackDataReport(OutputReport, address, words, count);
+    InputReport[1] = 1;  // a reply that never comes reads as a refusal
+    Stopwatch stopwatch;
+    stopwatch.Start();
+    ExchangeIfAttached();
+    stopwatch.Stop();
+    reply.status = ReportWord(InputReport, 1);
+    reply.word3 = ReportWord(InputReport, 3);
+    reply.word5 = ReportWord(InputReport, 5);
+
+    Result result = Ended(attached);
+    result.status = reply.status;
+    result.micros = stopwatch.elapsedMicros;
+    if (result.outcome == Outcome::Done && reply.status != 0) {
+        result.outcome = Outcome::Refused;
+    }
+    return result;
+}
+
+Result EndHeader(bool typeA) {
+    const bool attached = deviceAttached;
+    PackProgramHeader(OutputReport, 0, typeA);
+    SendReport(OutputReport);
+    return Ended(attached);
+}
+
+Result ProgramImage(const HexImage& image, bool typeA, Host& host) {
+    const uint32_t capacity = HexWordsPerReport(hidCaps.OutputReportByteLength);
+    if (capacity == 0) {
+        // A data report that cannot carry the address and one word: nothing is sent.
+        return {deviceAttached ? Outcome::TransferFailed : Outcome::NoBoard};
+    }
+    const uint64_t total = image.WordCount();
+    uint64_t done = 0;
+    Result result;
+    for (const HexImageRecord& record : image.records) {
+        for (size_t offset = 0; offset < record.words.size(); offset += capacity) {
+            const uint32_t count =
+                static_cast<uint32_t>(std::min<size_t>(capacity, record.words.size() - offset));
+            const uint32_t address = record.wordAddress + static_cast<uint32_t>(offset);
+            RecordReply reply;
+            const Result piece = ProgramRecord(static_cast<uint16_t>(address),
+                                               record.words.data() + offset, count, typeA, reply);
+            host.Log(FormatRecordLine(piece.micros, address, reply.word3, reply.word5, count));
+            result.micros += piece.micros;
+            if (!piece.Ok()) {
+                // The run stops at the first piece that fails, so NoBoard can only
+                // come from the first one: then nothing reached the board.
+                result.outcome = piece.outcome;
+                if (piece.outcome == Outcome::Refused) {
+                    result.status = piece.status;
+                }
+                return result;
+            }
+            done += count;
+            if (!host.Progress(done, total)) {
+                result.outcome = Outcome::Cancelled;
+                return result;
+            }
+        }
+    }
+    // The end header counts like every other report: a run whose last report
+    // did not reach the board has not ended well.
+    result.outcome = EndHeader(typeA).outcome;
+    return result;
+}
+
+Result ReadRange(uint32_t first, uint32_t count, std::vector<uint16_t>& words, Host& host) {
+    words.clear();
+    // Past 0xFFFF the addresses would come back to program memory, which the
+    // boot loader serves only after the operator's RESET: the range stops there.
+    const uint32_t end =
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{first} + count, 0x10000));
+    words.reserve(end > first ? end - first : 0);
+    Result result;
+    uint32_t address = first;
+    while (address < end) {
+        // A read never straddles the end of program memory.
+        uint32_t stop = std::min(address + kPicReadWords, end);
+        if (address < kPicConfigBase && stop > kPicConfigBase) {
+            stop = kPicConfigBase;
+        }
+        std::array<uint16_t, 4> four{};
+        const Result read = ReadWords(static_cast<uint16_t>(address), four);
+        result.micros += read.micros;
+        if (!read.Ok()) {
+            result.outcome = read.outcome;  // the walk stops at the first failure
+            return result;
+        }
+        words.insert(words.end(), four.begin(), four.begin() + (stop - address));
+        address = stop;
+        if (!host.Progress(words.size(), count)) {
+            result.outcome = Outcome::Cancelled;
+            return result;
+        }
+    }
+    return result;
+}
+
+Result CompareWords(const std::vector<HexWord>& expected, std::vector<WordDifference>& differences,
+                    Host& host) {
+    differences.clear();
+    std::vector<HexWord> sorted = expected;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const HexWord& a, const HexWord& b) { return a.address < b.address; });
+    Result result;
+    size_t i = 0;
+    while (i < sorted.size()) {
+        const uint32_t address = sorted[i].address;
+        if (address > 0xFFFF) {
+            // Beyond the boot loader's 16-bit word addresses: it cannot hold them.
+            differences.push_back({address, sorted[i].value, 0});
+            ++i;
+            continue;
+        }
+        // Start where the first word not yet compared is, pulled back so that the
+        // read ends at the end of program memory or of the address range at the latest.
+        uint32_t start = address;
+        const uint32_t limit = address < kPicConfigBase ? kPicConfigBase : 0x10000;
+        if (start + kPicReadWords > limit) {
+            start = limit - kPicReadWords;
+        }
+        std::array<uint16_t, 4> four{};
+        const Result read = ReadWords(static_cast<uint16_t>(start), four);
+        result.micros += read.micros;
+        if (!read.Ok()) {
+            result.outcome = read.outcome;  // the compare stops at the first failure
+            return result;
+        }
+        for (; i < sorted.size() && sorted[i].address < start + kPicReadWords; ++i) {
+            const uint16_t actual = four[sorted[i].address - start];
+            if (actual != sorted[i].value) {
+                differences.push_back({sorted[i].address, sorted[i].value, actual});
+            }
+        }
+        if (!host.Progress(i, sorted.size())) {
+            result.outcome = Outcome::Cancelled;
+            return result;
+        }
+    }
+    return result;
 }
 
 }  // namespace tavlo::ops

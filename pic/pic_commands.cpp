@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <cstdio>
 
+#include "app/tavlo_dlg.h"
 #include "base/log_line.h"
 #include "base/stopwatch.h"
-#include "app/tavlo_dlg.h"
 #include "hexedit/hex_edit.h"
 #include "pic/hex_check.h"
 #include "pic/hex_reader.h"
@@ -196,8 +196,11 @@ void CtavloDlg::OnWritePic() {
         }
     }
     cursor.Restore();
-    m_ui.ShowBox({status == 0 ? "Programmation terminée avec succès"
-                              : "Echec de la programmation.\r\n\r\nAppuyez sur RESET et réessayez",
+    // A report that did not reach the board closed it: the run cannot have ended
+    // well even when every status read was 0 (the end header carries no reply).
+    const bool succeeded = status == 0 && deviceAttached;
+    m_ui.ShowBox({succeeded ? "Programmation terminée avec succès"
+                            : "Echec de la programmation.\r\n\r\nAppuyez sur RESET et réessayez",
                   "PIC", BoxIcon::None, BoxButtons::Ok});
     CloseHexFile(reader);
 }

@@ -94,7 +94,7 @@ std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
 }
 
 class PicCommandsTest : public DialogFixture {
-  protected:
+protected:
     void SetUp() override {
         DialogFixture::SetUp();
         ui.clock.step = kTick;
@@ -445,7 +445,9 @@ TEST_P(WritePicBoardGoneTest, EndsWithoutSendingAnything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WritePicBoardGoneTest,
-    ::testing::Values(GoneBoardCase{"EndRecordOnly", kEndRecord, kSuccessText, 0},
+    // Even with nothing to program, an end header that never reached the board
+    // is not a success.
+    ::testing::Values(GoneBoardCase{"EndRecordOnly", kEndRecord, kFailureText, 0},
                       GoneBoardCase{"ThreeRecords", kThreeRecords, kFailureText, 1}),
     [](const ::testing::TestParamInfo<GoneBoardCase>& info) { return info.param.name; });
 
@@ -469,6 +471,46 @@ TEST_F(PicCommandsTest, WritePicStopsAtTheFirstRefusedRecord) {
     EXPECT_EQ(board->memory.Read(0x0020), sim::kErasedWord);
     EXPECT_TRUE(deviceAttached);
 }
+
+// Every record accepted, but the end header lost: the run did not end, and the
+// operator must not be told it did.
+struct EndHeaderLost {
+    const char* name;
+    void (*fault)(sim::Faults&);
+    const char* errorBox;
+};
+void PrintTo(const EndHeaderLost& lost, std::ostream* os) {
+    *os << lost.name;
+}
+
+class WritePicEndHeaderLostTest : public PicCommandsTest,
+                                  public ::testing::WithParamInterface<EndHeaderLost> {};
+
+TEST_P(WritePicEndHeaderLostTest, EndsWithTheFailureBox) {
+    GetParam().fault(sim.Find("/dev/hidraw-board")->faults);
+
+    WritePic(kThreeRecords);
+
+    ASSERT_EQ(board->programmed.size(), 3u);
+    EXPECT_EQ(board->endHeaders, 0u);
+    EXPECT_FALSE(deviceAttached);
+    EXPECT_EQ(Log().size(), 3u);
+    const std::vector<std::string> texts = ui.BoxTexts();
+    ASSERT_EQ(texts.size(), 4u);  // jumper, RESET, the write error, the result
+    EXPECT_EQ(texts[2], GetParam().errorBox);
+    EXPECT_EQ(texts[3], kFailureText);
+    EXPECT_EQ(ui.boxes[3].caption, "PIC");
+}
+
+// Writes 0-2 are the preamble's, then three headers and data reports: the end
+// header is write 9, and report 15 counting the replies.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WritePicEndHeaderLostTest,
+    ::testing::Values(EndHeaderLost{"WriteRefused", [](sim::Faults& f) { f.failWriteAt = 9; },
+                                    "WriteFile: Input/output error"},
+                      EndHeaderLost{"BoardGone", [](sim::Faults& f) { f.vanishAtReport = 15; },
+                                    "WriteFile: No such device"}),
+    [](const ::testing::TestParamInfo<EndHeaderLost>& info) { return info.param.name; });
 
 TEST_F(PicCommandsTest, WritePicTimeOutIsAFailure) {
     // Words 0..3 read 0, so the preamble replies leave a zero status in the
@@ -638,7 +680,7 @@ void PrintTo(const SplitCase& split, std::ostream* os) {
 }
 
 class WritePicSplitTest : public PicCommandsTest, public ::testing::WithParamInterface<SplitCase> {
-  protected:
+protected:
     WritePicSplitTest() { outputLength = GetParam().outputLength; }
 };
 
@@ -686,7 +728,7 @@ INSTANTIATE_TEST_SUITE_P(Boards, WritePicSplitTest,
 
 // A board whose output report cannot carry the address and one word.
 class WritePicShortReportTest : public PicCommandsTest {
-  protected:
+protected:
     WritePicShortReportTest() { outputLength = 4; }
 };
 
@@ -750,7 +792,7 @@ TEST_F(PicCommandsTest, RoundTripEraseWriteReadBack) {
 // Before the board was ever found the three buttons do nothing at all.
 
 class PicCommandsWithoutBoardTest : public DialogFixture {
-  protected:
+protected:
     PicCommandsWithoutBoardTest() { addBoard = false; }
 };
 

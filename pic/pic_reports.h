@@ -1,0 +1,56 @@
+#pragma once
+// The PIC boot loader's report layouts, the Read PIC walk and the texts its
+// replies are logged as. Works on report buffers the caller owns; bytes a
+// layout does not name are left as they are (the boot loader never looks at
+// them, and the wire has always carried what the buffer last held).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavlo {
+
+inline constexpr uint8_t kPicReadCommand = 0x72;     // 'r'
+inline constexpr uint8_t kPicEraseCommand = 0x77;    // 'w'
+inline constexpr uint8_t kPicProgramCommand = 0x52;  // 'R'
+
+// Program memory ends where the ID and configuration words begin.
+inline constexpr uint32_t kPicConfigBase = 0x2000;
+inline constexpr uint32_t kPicIdWords = 4;  // 0x2000-0x2003
+inline constexpr uint32_t kPicConfigWordAddress = 0x2007;
+// Words one read command returns.
+inline constexpr uint32_t kPicReadWords = 4;
+
+// Read command: byte 1 'r', bytes 2-3 the word address, low byte first.
+void PackReadCommand(uint8_t* report, uint16_t address);
+// Erase command: byte 1 'w' only; bytes 2-3 keep what the read before left (0).
+void PackEraseCommand(uint8_t* report);
+// Programming header: byte 1 'R', byte 2 the words of the data report that
+// follows (the address word included, kept to 8 bits; 0 ends programming),
+// byte 3 the type-A flag.
+void PackProgramHeader(uint8_t* report, uint32_t dataWords, bool typeA);
+// Data report: bytes 1-2 the word address, then each word low byte first.
+void PackDataReport(uint8_t* report, uint16_t address, const uint16_t* words, uint32_t count);
+
+// The 16-bit word whose low byte is report[lowByte].
+uint16_t ReportWord(const uint8_t* report, unsigned lowByte);
+
+// Where Read PIC goes after reading four words at `address`: four words on,
+// except that past the last program words (0x1FFC..0x1FFF) and past the end of
+// the 16-bit range the walk starts again at 0.
+uint16_t NextReadAddress(uint16_t address);
+
+// "%04X : %04X %04X %04X %04X": a read's address and its four words.
+std::string FormatReadLine(uint16_t address, const uint16_t words[4]);
+// "%lld %04x %04x %04x %04x": a programmed piece's duration, word address
+// (low 16 bits), the reply words at bytes 3-4 and 5-6, and its word count.
+std::string FormatRecordLine(int64_t micros, uint32_t address, uint16_t replyWord3,
+                             uint16_t replyWord5, uint32_t count);
+
+// The words a whole-memory backup keeps: program memory 0x0000-0x1FFF, the ID
+// words 0x2000-0x2003 and the configuration word 0x2007. 0x2004-0x2006 are
+// not kept: they cannot be programmed.
+bool IsBackupWord(uint32_t address);
+std::vector<uint32_t> BackupWordAddresses();
+
+}  // namespace tavlo

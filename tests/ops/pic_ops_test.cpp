@@ -1,0 +1,474 @@
+// The boot loader's operations against the simulated board, below any window:
+// the bytes they put on the wire, their outcomes under faults, and the whole
+// image, range and compare built on them.
+#include "ops/pic_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/stopwatch.h"
+#include "sim/simulated_platform.h"
+#include "support/transport_fixture.h"
+
+namespace tavlo::ops {
+namespace {
+
+constexpr const char* kBoardPath = "/dev/hidraw-sim0";
+
+// Keeps what an operation logs and reports, and stops it on cue.
+class RecordingHost : public Host {
+public:
+    void Log(const std::string& line) override { lines.push_back(line); }
+    void Pause(uint32_t) override {}
+    bool Progress(uint64_t done, uint64_t total) override {
+        progress.emplace_back(done, total);
+        return stopAfter < 0 || static_cast<int>(progress.size()) < stopAfter;
+    }
+    std::vector<std::string> lines;
+    std::vector<std::pair<uint64_t, uint64_t>> progress;
+    int stopAfter = -1;  // Progress answers false on this call (1-based)
+};
+
+std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
+    return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(n, bytes.size()))};
+}
+
+class PicOpsTest : public test::TransportFixture {
+protected:
+    void SetUp() override {
+        TransportFixture::SetUp();
+        ResetStopwatchFrequency();
+        ui.clock.step = 250;  // every timed exchange lasts 250 us
+        InstallStopwatchClock(&ui.clock);
+        device = &sim.AddBoard(kBoardPath, 65, outputLength);
+        board = device->board.get();
+        board->jumper = sim::Jumper::Programming;
+        for (uint32_t address = 0; address < 0x2000; ++address) {
+            board->memory.Write(address, static_cast<uint16_t>((address * 7 + 1) & 0x3FFF));
+        }
+        for (uint32_t address : {0x2000u, 0x2001u, 0x2002u, 0x2003u, 0x2007u}) {
+            board->memory.Write(address, static_cast<uint16_t>(0x0100 + (address & 7)));
+        }
+    }
+    void TearDown() override {
+        InstallStopwatchClock(nullptr);
+        TransportFixture::TearDown();
+    }
+    void Attach() { ASSERT_TRUE(LocateDevice()); }
+    std::vector<std::vector<uint8_t>> Written() const { return sim.Written(); }
+    // Read commands on the wire, by address.
+    std::vector<uint16_t> ReadAddresses() const {
+        std::vector<uint16_t> addresses;
+        for (const auto& report : Written()) {
+            if (report[1] == 0x72) {
+                addresses.push_back(static_cast<uint16_t>(report[2] | report[3] << 8));
+            }
+        }
+        return addresses;
+    }
+
+    uint16_t outputLength = 65;
+    sim::SimDevice* device = nullptr;
+    sim::Board* board = nullptr;
+    RecordingHost host;
+};
+
+// ---------------------------------------------------------------------------
+// One operation at a time: the reports it writes and how it ends.
+
+const uint16_t kTwoWords[] = {0x1234, 0x2ABC};
+
+struct StepCase {
+    const char* name;
+    std::function<void(PicOpsTest&, sim::SimDevice&)> fault;  // before the operation
+    std::function<Result()> run;
+    Outcome outcome;
+    std::vector<std::vector<uint8_t>> written;  // first bytes of each report written
+};
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void NoFault(PicOpsTest&, sim::SimDevice&) {}
+Result Read1234() {
+    std::array<uint16_t, 4> words{};
+    return ReadWords(0x1234, words);
+}
+Result ProgramTwo() {
+    RecordReply reply;
+    return ProgramRecord(0x0110, kTwoWords, 2, true, reply);
+}
+
+class PicOpStepTest : public PicOpsTest, public testing::WithParamInterface<StepCase> {};
+
+TEST_P(PicOpStepTest, WritesItsReportsAndEnds) {
+    const StepCase& c = GetParam();
+    Attach();
+    c.fault(*this, *device);
+
+    const Result result = c.run();
+
+    EXPECT_EQ(result.outcome, c.outcome) << OutcomeText(result.outcome);
+    const auto written = Written();
+    ASSERT_EQ(written.size(), c.written.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(written[i].size(), 65u);
+        EXPECT_EQ(Prefix(written[i], c.written[i].size()), c.written[i]) << "report " << i;
+    }
+}
+
+const std::vector<uint8_t> kRead0 = {0, 0x72, 0, 0};
+const std::vector<uint8_t> kRead1234 = {0, 0x72, 0x34, 0x12};
+const std::vector<uint8_t> kHeaderTwo = {0, 0x52, 3, 1};
+const std::vector<uint8_t> kDataTwo = {0, 0x10, 0x01, 0x34, 0x12, 0xBC, 0x2A};
+
+void Silent(PicOpsTest&, sim::SimDevice& d) {
+    d.faults.silent = true;
+}
+void FirstWriteRefused(PicOpsTest&, sim::SimDevice& d) {
+    d.faults.failWriteAt = 0;
+}
+void SecondWriteRefused(PicOpsTest&, sim::SimDevice& d) {
+    d.faults.failWriteAt = 1;
+}
+// The board was closed by an earlier failure.
+void Detached(PicOpsTest&, sim::SimDevice&) {
+    CloseDevice();
+    deviceAttached = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PicOpStepTest,
+    testing::Values(
+        StepCase{"Preamble",
+                 NoFault,
+                 [] { return ReadPreamble(); },
+                 Outcome::Done,
+                 {kRead0, kRead0, kRead0}},
+        StepCase{"PreambleSilent",
+                 Silent,
+                 [] { return ReadPreamble(); },
+                 Outcome::TransferFailed,
+                 {kRead0}},
+        StepCase{"PreambleNoBoard", Detached, [] { return ReadPreamble(); }, Outcome::NoBoard, {}},
+        StepCase{"ReadWords", NoFault, Read1234, Outcome::Done, {kRead1234}},
+        StepCase{"ReadWordsSilent", Silent, Read1234, Outcome::TransferFailed, {kRead1234}},
+        StepCase{"ReadWordsWriteRefused", FirstWriteRefused, Read1234, Outcome::TransferFailed, {}},
+        StepCase{"ReadWordsNoBoard", Detached, Read1234, Outcome::NoBoard, {}},
+        // The erase keeps bytes 2-3 as the read before it left them.
+        StepCase{"EraseAfterRead",
+                 NoFault,
+                 [] {
+                     Read1234();
+                     return Erase();
+                 },
+                 Outcome::Done,
+                 {kRead1234, {0, 0x77, 0x34, 0x12}}},
+        StepCase{"EraseWriteRefused",
+                 FirstWriteRefused,
+                 [] { return Erase(); },
+                 Outcome::TransferFailed,
+                 {}},
+        StepCase{"EraseNoBoard", Detached, [] { return Erase(); }, Outcome::NoBoard, {}},
+        StepCase{"ProgramRecord", NoFault, ProgramTwo, Outcome::Done, {kHeaderTwo, kDataTwo}},
+        StepCase{"ProgramRecordProtected",
+                 [](PicOpsTest&, sim::SimDevice& d) { d.board->memory.Protect(0x0111, 0x0111); },
+                 ProgramTwo,
+                 Outcome::Refused,
+                 {kHeaderTwo, kDataTwo}},
+        StepCase{"ProgramRecordSilent",
+                 Silent,
+                 ProgramTwo,
+                 Outcome::TransferFailed,
+                 {kHeaderTwo, kDataTwo}},
+        // A refused header closes the board: the data report is not sent.
+        StepCase{"ProgramRecordHeaderRefused",
+                 FirstWriteRefused,
+                 ProgramTwo,
+                 Outcome::TransferFailed,
+                 {}},
+        StepCase{"ProgramRecordDataRefused",
+                 SecondWriteRefused,
+                 ProgramTwo,
+                 Outcome::TransferFailed,
+                 {kHeaderTwo}},
+        StepCase{"ProgramRecordNoBoard", Detached, ProgramTwo, Outcome::NoBoard, {}},
+        StepCase{"EndHeader",
+                 NoFault,
+                 [] { return EndHeader(false); },
+                 Outcome::Done,
+                 {{0, 0x52, 0, 0}}},
+        StepCase{"EndHeaderRefused",
+                 FirstWriteRefused,
+                 [] { return EndHeader(true); },
+                 Outcome::TransferFailed,
+                 {}}),
+    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PicOpsTest, ReadWordsGivesTheWordsAndTheTime) {
+    Attach();
+    std::array<uint16_t, 4> words{};
+    const Result result = ReadWords(0x1FFE, words);
+    ASSERT_TRUE(result.Ok());
+    EXPECT_EQ(words, (std::array<uint16_t, 4>{board->memory.Read(0x1FFE),
+                                              board->memory.Read(0x1FFF), 0x0100, 0x0101}));
+    EXPECT_EQ(result.micros, 250);
+}
+
+TEST_F(PicOpsTest, ProgramRecordRefusalCarriesTheStatus) {
+    Attach();
+    board->memory.Protect(0x0111, 0x0111);
+    board->refusalStatus = 0x0100;  // nonzero only in its high byte
+    RecordReply reply;
+    const Result result = ProgramRecord(0x0110, kTwoWords, 2, false, reply);
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_EQ(result.status, 0x0100);
+    EXPECT_EQ(reply.status, 0x0100);
+    EXPECT_EQ(reply.word3, 0x0110);  // the simulated loader echoes the address
+}
+
+// ---------------------------------------------------------------------------
+// A whole image.
+
+HexImage ImageOf(std::vector<HexImageRecord> records) {
+    HexImage image;
+    image.records = std::move(records);
+    return image;
+}
+std::vector<uint16_t> WordRun(uint16_t first, size_t n) {
+    std::vector<uint16_t> words;
+    for (size_t i = 0; i < n; ++i) {
+        words.push_back(static_cast<uint16_t>(first + i));
+    }
+    return words;
+}
+
+class PicOpsShortReportTest : public PicOpsTest {
+protected:
+    PicOpsShortReportTest() { outputLength = 21; }  // (21 - 3) / 2 = 9 words a report
+};
+
+TEST_F(PicOpsShortReportTest, ProgramImageSplitsRecordsAndEndsWithTheEndHeader) {
+    Attach();
+    const HexImage image =
+        ImageOf({{0x0100, WordRun(0x1000, 12), 1}, {0x0200, WordRun(0x2000, 2), 2}});
+
+    const Result result = ProgramImage(image, false, host);
+
+    EXPECT_EQ(result.outcome, Outcome::Done);
+    EXPECT_EQ(result.micros, 3 * 250);
+    ASSERT_EQ(Written().size(), 7u);
+    EXPECT_EQ(board->programmed.size(), 3u);
+    EXPECT_EQ(board->programmed[1].address, 0x0109);
+    EXPECT_EQ(board->endHeaders, 1u);
+    EXPECT_EQ(host.lines,
+              (std::vector<std::string>{"250 0100 0100 0009 0009", "250 0109 0109 0003 0003",
+                                        "250 0200 0200 0002 0002"}));
+    EXPECT_EQ(host.progress,
+              (std::vector<std::pair<uint64_t, uint64_t>>{{9, 14}, {12, 14}, {14, 14}}));
+    for (uint16_t i = 0; i < 12; ++i) {
+        ASSERT_EQ(board->memory.Read(0x0100u + i), 0x1000 + i);
+    }
+}
+
+struct ImageCase {
+    const char* name;
+    std::function<void(PicOpsTest&, sim::SimDevice&)> fault;
+    int stopAfter;
+    Outcome outcome;
+    size_t logLines;
+    uint32_t endHeaders;
+};
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PicOpsImageTest : public PicOpsTest, public testing::WithParamInterface<ImageCase> {};
+
+// Three records of 2 words: writes 0-1, 2-3, 4-5, then the end header is write 6.
+TEST_P(PicOpsImageTest, StopsAtTheFirstFailureAndSaysWhy) {
+    const ImageCase& c = GetParam();
+    Attach();
+    c.fault(*this, *device);
+    host.stopAfter = c.stopAfter;
+    const HexImage image = ImageOf({{0x0000, WordRun(0x0100, 2), 1},
+                                    {0x0010, WordRun(0x0200, 2), 2},
+                                    {0x0020, WordRun(0x0300, 2), 3}});
+
+    const Result result = ProgramImage(image, true, host);
+
+    EXPECT_EQ(result.outcome, c.outcome) << OutcomeText(result.outcome);
+    EXPECT_EQ(host.lines.size(), c.logLines);
+    EXPECT_EQ(board->endHeaders, c.endHeaders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PicOpsImageTest,
+    testing::Values(ImageCase{"AllAccepted", NoFault, -1, Outcome::Done, 3, 1},
+                    ImageCase{"SecondRecordRefused",
+                              [](PicOpsTest&, sim::SimDevice& d) {
+                                  d.board->memory.Protect(0x0011, 0x0011);
+                              },
+                              -1, Outcome::Refused, 2, 0},
+                    ImageCase{"SilentFromTheStart", Silent, -1, Outcome::TransferFailed, 1, 0},
+                    ImageCase{"SecondDataReportRefused",
+                              [](PicOpsTest&, sim::SimDevice& d) { d.faults.failWriteAt = 3; }, -1,
+                              Outcome::TransferFailed, 2, 0},
+                    // Every record went in, but the run did not end: not a success.
+                    ImageCase{"EndHeaderRefused",
+                              [](PicOpsTest&, sim::SimDevice& d) { d.faults.failWriteAt = 6; }, -1,
+                              Outcome::TransferFailed, 3, 0},
+                    ImageCase{"BoardGoneAtEndHeader",
+                              [](PicOpsTest&, sim::SimDevice& d) { d.faults.vanishAtReport = 9; },
+                              -1, Outcome::TransferFailed, 3, 0},
+                    ImageCase{"NoBoard", Detached, -1, Outcome::NoBoard, 1, 0},
+                    ImageCase{"CancelledAfterFirstRecord", NoFault, 1, Outcome::Cancelled, 1, 0}),
+    [](const testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PicOpsTest, EmptyImageSendsOnlyTheEndHeader) {
+    Attach();
+    EXPECT_EQ(ProgramImage(HexImage{}, false, host).outcome, Outcome::Done);
+    ASSERT_EQ(Written().size(), 1u);
+    EXPECT_EQ(Prefix(Written()[0], 4), (std::vector<uint8_t>{0, 0x52, 0, 0}));
+
+    CloseDevice();
+    deviceAttached = false;
+    EXPECT_EQ(ProgramImage(HexImage{}, false, host).outcome, Outcome::NoBoard);
+}
+
+// ---------------------------------------------------------------------------
+// Ranges and compares.
+
+TEST_F(PicOpsTest, ReadRangeOfTheWholeMemory) {
+    Attach();
+    std::vector<uint16_t> words;
+
+    const Result result = ReadRange(0x0000, 0x2008, words, host);
+
+    ASSERT_EQ(result.outcome, Outcome::Done);
+    EXPECT_EQ(board->reads, 2050u);
+    ASSERT_EQ(words.size(), 0x2008u);
+    for (uint32_t address = 0; address < 0x2008; ++address) {
+        ASSERT_EQ(words[address], board->memory.Read(address)) << std::hex << address;
+    }
+    ASSERT_EQ(host.progress.size(), 2050u);
+    EXPECT_EQ(host.progress.back(), (std::pair<uint64_t, uint64_t>{0x2008, 0x2008}));
+    EXPECT_EQ(result.micros, 2050 * 250);
+}
+
+struct RangeCase {
+    const char* name;
+    uint32_t first, count;
+    std::vector<uint16_t> reads;  // addresses on the wire
+    size_t words;
+};
+void PrintTo(const RangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PicOpsRangeTest : public PicOpsTest, public testing::WithParamInterface<RangeCase> {};
+
+TEST_P(PicOpsRangeTest, ReadsInFoursWithinOneArea) {
+    const RangeCase& c = GetParam();
+    Attach();
+    std::vector<uint16_t> words;
+    EXPECT_EQ(ReadRange(c.first, c.count, words, host).outcome, Outcome::Done);
+    EXPECT_EQ(ReadAddresses(), c.reads);
+    ASSERT_EQ(words.size(), c.words);
+    for (size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(words[i], board->memory.Read(c.first + static_cast<uint32_t>(i))) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, PicOpsRangeTest,
+    testing::Values(RangeCase{"Unaligned", 0x0005, 6, {0x0005, 0x0009}, 6},
+                    // A read never straddles the end of program memory.
+                    RangeCase{"AcrossConfigBase", 0x1FFE, 4, {0x1FFE, 0x2000}, 4},
+                    RangeCase{"IdAndConfiguration", 0x2000, 8, {0x2000, 0x2004}, 8},
+                    // Past 0xFFFF the walk would come back to program memory: it stops there.
+                    RangeCase{"StopsAtEndOfAddressRange", 0xFFF8, 16, {0xFFF8, 0xFFFC}, 8},
+                    RangeCase{"Empty", 0x0100, 0, {}, 0}),
+    [](const testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PicOpsTest, ReadRangeKeepsWhatWasReadBeforeAFailure) {
+    Attach();
+    device->faults.vanishAtReport = 4;  // the third read's write
+    std::vector<uint16_t> words;
+    EXPECT_EQ(ReadRange(0, 16, words, host).outcome, Outcome::TransferFailed);
+    EXPECT_EQ(words.size(), 8u);
+
+    EXPECT_EQ(ReadRange(0, 16, words, host).outcome, Outcome::NoBoard);
+}
+
+TEST_F(PicOpsTest, ReadRangeCancelled) {
+    Attach();
+    host.stopAfter = 2;
+    std::vector<uint16_t> words;
+    EXPECT_EQ(ReadRange(0, 16, words, host).outcome, Outcome::Cancelled);
+    EXPECT_EQ(words.size(), 8u);
+    EXPECT_EQ(board->reads, 2u);
+}
+
+TEST_F(PicOpsTest, CompareWordsFindsChangedWordsInFewReads) {
+    Attach();
+    // Out of order on purpose; 0x0003 and 0x2007 differ from the memory.
+    std::vector<HexWord> expected = {{0x2007, 0x0000},
+                                     {0x0000, board->memory.Read(0)},
+                                     {0x0003, 0x1111},
+                                     {0x0005, board->memory.Read(5)},
+                                     {0x1FFE, board->memory.Read(0x1FFE)},
+                                     {0x2000, 0x0100},
+                                     {0x2001, 0x0101}};
+    std::vector<WordDifference> differences;
+
+    const Result result = CompareWords(expected, differences, host);
+
+    ASSERT_EQ(result.outcome, Outcome::Done);
+    // 0x0000 and 0x0003 share a read; 0x1FFE is read from 0x1FFC, never across 0x2000.
+    EXPECT_EQ(ReadAddresses(), (std::vector<uint16_t>{0x0000, 0x0005, 0x1FFC, 0x2000, 0x2007}));
+    ASSERT_EQ(differences.size(), 2u);
+    EXPECT_EQ(differences[0].address, 0x0003u);
+    EXPECT_EQ(differences[0].expected, 0x1111);
+    EXPECT_EQ(differences[0].actual, board->memory.Read(3));
+    EXPECT_EQ(differences[1].address, 0x2007u);
+    EXPECT_EQ(differences[1].actual, 0x0107);
+    EXPECT_EQ(host.progress.back(), (std::pair<uint64_t, uint64_t>{7, 7}));
+}
+
+TEST_F(PicOpsTest, CompareWordsAfterProgramming) {
+    Attach();
+    const HexImage image = ImageOf({{0x0040, WordRun(0x0A00, 10), 1}});
+    ASSERT_TRUE(ProgramImage(image, false, host).Ok());
+    board->memory.Write(0x0045, 0x0000);  // one word changes behind our back
+    std::vector<WordDifference> differences;
+
+    ASSERT_TRUE(CompareWords(HexImageWords(image), differences, host).Ok());
+
+    ASSERT_EQ(differences.size(), 1u);
+    EXPECT_EQ(differences[0].address, 0x0045u);
+    EXPECT_EQ(differences[0].expected, 0x0A05);
+    EXPECT_EQ(differences[0].actual, 0x0000);
+}
+
+TEST_F(PicOpsTest, CompareWordsFailures) {
+    std::vector<WordDifference> differences;
+    const std::vector<HexWord> expected = {{0x0000, 0}, {0x0100, 0}};
+    EXPECT_EQ(CompareWords(expected, differences, host).outcome, Outcome::NoBoard);
+
+    Attach();
+    device->faults.silent = true;
+    EXPECT_EQ(CompareWords(expected, differences, host).outcome, Outcome::TransferFailed);
+    EXPECT_EQ(board->reads, 1u);
+}
+
+}  // namespace
+}  // namespace tavlo::ops
