@@ -1,38 +1,37 @@
 // Machine commands (jumper in normal position): status, version, motors and the
-// cut cycle. Every exchange is timed and logged.
-#include <cstdio>
-
-#include "base/log_line.h"
-#include "base/stopwatch.h"
+// cut cycle. The handlers gather the dialog's values, run the board operation
+// and log what it gives back; the bytes on the wire are the operation's.
 #include "app/tavlo_dlg.h"
+#include "base/log_line.h"
 #include "machine/machine_reports.h"
-#include "transport/transport.h"
+#include "ops/machine_ops.h"
 
 namespace tavlo {
 
 namespace {
-// Logged when the ready wait can get no status because the board is closed.
-constexpr const char* kCycleStopped = "Interface non disponible : cycle de coupe interrompu";
+// The window as an operation's caller: its log and its pauses.
+class DialogHost final : public ops::Host {
+public:
+    explicit DialogHost(CtavloDlg& dialog) : m_dialog(dialog) {}
+    void Log(const std::string& line) override { m_dialog.AppendLog(line); }
+    void Pause(uint32_t millis) override { m_dialog.Ui().SleepMillis(millis); }
 
-// A request and its reply, when the board is attached; the duration in microseconds.
-int64_t TimedExchange() {
-    Stopwatch stopwatch;
-    stopwatch.Start();
-    ExchangeIfAttached();
-    stopwatch.Stop();
-    return stopwatch.elapsedMicros;
-}
+private:
+    CtavloDlg& m_dialog;
+};
 }  // namespace
 
+// With the board closed the operations exchange nothing, and the lines show what
+// the reply buffer still holds: the operator sees the command did not get through.
 void CtavloDlg::OnStatus() {
     if (!m_connected) {
         return;
     }
     EnsureNormalMode();
-    OutputReport[1] = kStatusCommand;
-    const int64_t micros = TimedExchange();
-    AppendLog(FormatStatusBytes(InputReport + 1));
-    AppendLog(FormatMicros(micros));
+    ops::StatusBytes bytes{};
+    const ops::Result result = ops::Status(bytes);
+    AppendLog(FormatStatusBytes(bytes.data()));
+    AppendLog(FormatMicros(result.micros));
 }
 
 void CtavloDlg::OnVersion() {
@@ -40,23 +39,11 @@ void CtavloDlg::OnVersion() {
         return;
     }
     EnsureNormalMode();
-    OutputReport[1] = kVersionCommand;
-    const int64_t micros = TimedExchange();
-    AppendLog(VersionText(InputReport, hidCaps.InputReportByteLength));
-    AppendLog(FormatMicros(micros));
+    std::string text;
+    const ops::Result result = ops::Version(text);
+    AppendLog(text);
+    AppendLog(FormatMicros(result.micros));
 }
-
-namespace {
-void SendMotors(CtavloDlg& dialog, uint8_t state) {
-    OutputReport[1] = kMotorsCommand;
-    OutputReport[2] = state;
-    Stopwatch stopwatch;
-    stopwatch.Start();
-    SendReport(OutputReport);  // with the board closed, the send fails on its own
-    stopwatch.Stop();
-    dialog.AppendLog(FormatMicros(stopwatch.elapsedMicros));
-}
-}  // namespace
 
 void CtavloDlg::OnMotorOn() {
     if (!m_connected) {
@@ -64,7 +51,7 @@ void CtavloDlg::OnMotorOn() {
     }
     EnsureNormalMode();
     UpdateData(true);  // the motor command goes out whatever the fields hold
-    SendMotors(*this, 1);
+    AppendLog(FormatMicros(ops::Motors(true).micros));
 }
 
 void CtavloDlg::OnMotorOff() {
@@ -73,7 +60,7 @@ void CtavloDlg::OnMotorOff() {
     }
     EnsureNormalMode();
     UpdateData(true);
-    SendMotors(*this, 0);
+    AppendLog(FormatMicros(ops::Motors(false).micros));
 }
 
 void CtavloDlg::OnCutForward() {
@@ -94,61 +81,17 @@ void CtavloDlg::OnCutBack() {
     RunCutCycle(CutDirection::Back);
 }
 
+// The cycle logs its own lines (one per status poll, the end of a wait that
+// cannot finish, the duration), so the outcome adds nothing for the window.
 void CtavloDlg::RunCutCycle(CutDirection direction) {
-    Stopwatch stopwatch;
-    bool started = false;
-    bool stopped = false;
-    for (uint32_t repetition = 0; repetition < m_cutRepeat && !stopped; ++repetition) {
-        OutputReport[1] = kStatusCommand;
-        InputReport[1] = 1;
-        // Wait until the board reports ready (status 0), pacing the polls by its value.
-        for (;;) {
-            if (!deviceAttached) {
-                // The board is closed: no status can come, and waiting would freeze the window.
-                AppendLog(kCycleStopped);
-                stopped = true;
-                break;
-            }
-            SendReport(OutputReport);
-            ReceiveReport(InputReport);
-            const uint8_t status = InputReport[1];
-            char line[8];
-            std::snprintf(line, sizeof line, "%d", static_cast<int>(static_cast<int8_t>(status)));
-            AppendLog(line);
-            m_ui.SleepMillis(ReadyWaitPauseMillis(status));
-            if (status == 0) {
-                break;
-            }
-        }
-        if (stopped) {
-            break;
-        }
-
-        const uint8_t forwardByte = static_cast<uint8_t>(m_motors);
-        const uint8_t motorByte =
-            direction == CutDirection::Forward ? forwardByte : ReverseMotorByte(forwardByte);
-        OutputReport[1] = kCutCommand;
-        OutputReport[2] = static_cast<uint8_t>(m_steps);
-        stopwatch.Start();
-        started = true;
-        SendReport(OutputReport);
-
-        const uint32_t length = hidCaps.OutputReportByteLength;
-        for (uint32_t i = 1; i < length; ++i) {
-            OutputReport[i] = (i % 2) ? static_cast<uint8_t>(m_tempo) : motorByte;
-        }
-        // The board counts its step data from the step count the cut command carried
-        // (its low byte); sending more would make it read step data as commands.
-        const uint32_t reports = StepDataReports(static_cast<uint8_t>(m_steps), length);
-        for (uint32_t n = 0; n < reports; ++n) {
-            SendReport(OutputReport);
-        }
-    }
-    if (started) {
-        stopwatch.Stop();
-    }
-    // A cycle that never sent a cut took no time.
-    AppendLog(FormatMicros(started ? stopwatch.elapsedMicros : 0));
+    ops::CutParams params;
+    params.steps = m_steps;
+    params.tempo = m_tempo;
+    params.motors = m_motors;
+    params.repeat = m_cutRepeat;
+    params.back = direction == CutDirection::Back;
+    DialogHost host(*this);
+    ops::CutCycle(params, host);
 }
 
 }  // namespace tavlo

@@ -18,6 +18,7 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kBoardPath = "/dev/hidraw-board";
 constexpr const char* kCycleStopped = "Interface non disponible : cycle de coupe interrompu";
+constexpr const char* kCycleBusy = "Interface occupée : cycle de coupe interrompu";
 constexpr const char* kStepsRange = "Please enter an integer between 1 and 128.";
 
 // A report as it goes on the wire: `length` bytes that start with as much of
@@ -40,7 +41,7 @@ Bytes StepData(size_t length, uint8_t tempo, uint8_t motor) {
 // The recorder with a hook on the ready wait's pauses, and a guard that ends a
 // wait that would never end instead of hanging the test run.
 class SleepHookUi : public UiServices {
-  public:
+public:
     explicit SleepHookUi(RecordingUi& inner) : m_inner(inner) {}
 
     BoxAnswer ShowBox(const BoxRequest& request) override { return m_inner.ShowBox(request); }
@@ -63,12 +64,12 @@ class SleepHookUi : public UiServices {
 
     std::function<void(uint32_t)> onSleep;
 
-  private:
+private:
     RecordingUi& m_inner;
 };
 
 class MachineTest : public DialogFixture {
-  protected:
+protected:
     CtavloDlg& Open() {
         dialog = std::make_unique<CtavloDlg>(hooked);
         dialog->OnInitDialog();
@@ -143,7 +144,7 @@ struct LengthCase {
 };
 
 class ReportLengthTest : public MachineTest, public testing::WithParamInterface<LengthCase> {
-  protected:
+protected:
     ReportLengthTest() { outputLength = GetParam().outputLength; }
 };
 
@@ -280,7 +281,7 @@ TEST_F(MachineTest, CutRepeatZeroExchangesNothing) {
 }
 
 class ShortOutputTest : public MachineTest, public testing::WithParamInterface<uint16_t> {
-  protected:
+protected:
     ShortOutputTest() { outputLength = GetParam(); }
 };
 
@@ -318,7 +319,7 @@ struct VersionCase {
 };
 
 class VersionTest : public MachineTest, public testing::WithParamInterface<VersionCase> {
-  protected:
+protected:
     VersionTest() { inputLength = GetParam().inputLength; }
 };
 
@@ -410,6 +411,33 @@ TEST_F(MachineTest, WriteRefusedDuringTheStepDataEndsTheCycle) {
     EXPECT_EQ(Log(), (std::vector<std::string>{"0", kCycleStopped, "7"}));
     EXPECT_EQ(ui.sleeps, std::vector<uint32_t>{0});
     EXPECT_FALSE(deviceAttached);
+}
+
+// A board that never gets ready: the wait gives up once its pauses reach 30 s,
+// the cycle ends with the duration of the cut it did send, and the board is
+// still there for the next command.
+TEST_F(MachineTest, BoardThatStaysBusyEndsTheCycle) {
+    Open();
+    board->statusScript = {0};
+    board->idleStatus = 127;  // 254 ms per poll
+    SetField(1018, "3");
+    ui.clock.step = 9;
+    Click(1007);
+
+    std::vector<std::string> expected = {"0"};
+    expected.insert(expected.end(), 119, "127");  // 118 polls pause 29 972 ms, 119 pass 30 s
+    expected.push_back(kCycleBusy);
+    expected.push_back("9");
+    EXPECT_EQ(Log(), expected);
+    std::vector<uint32_t> pauses = {0};
+    pauses.insert(pauses.end(), 119, 254);
+    EXPECT_EQ(ui.sleeps, pauses);
+    EXPECT_EQ(board->cuts.size(), 1u);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(deviceAttached);
+
+    Click(1006);
+    EXPECT_EQ(Log()[Log().size() - 2], "7f 0 0 0 0 0 0 0");
 }
 
 TEST_F(MachineTest, BoardGoneBeforeTheClick) {
