@@ -4,8 +4,9 @@
 //
 // A file of many megabytes needs extended address records, which Write PIC
 // refuses (the boot loader takes 16-bit word addresses): the check pass therefore
-// runs the per-line check over every line and counts the lines it would refuse
-// instead of stopping at the first, so that the whole file is checked.
+// feeds every line to the file check and counts the lines it would refuse
+// instead of stopping at the first, so that the whole file is checked (and the
+// check's memory, its table of words included, is in the peak).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -37,12 +38,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         tavlo::HexLineInput input;
+        tavlo::HexFileCheck check;
         static char line[tavlo::kHexLineCapacity];
         std::size_t length = 0;
         bool complete = false;
         while (input.ReadLine(file, line, sizeof line, length, complete)) {
             ++lines;
-            if (tavlo::CheckHexLine(line, length) != tavlo::HexCheckReason::None) {
+            if (!check.Piece(line, length, complete).Ok()) {
                 ++refused;
             }
         }
@@ -74,9 +76,10 @@ int main(int argc, char** argv) {
     std::printf("lines=%llu refused_lines=%llu words=%llu sum=%u\n",
                 static_cast<unsigned long long>(lines), static_cast<unsigned long long>(refused),
                 static_cast<unsigned long long>(words), sum);
-    std::printf("check_s=%.4f check_MBps=%.1f read_s=%.4f read_MBps=%.1f total_MBps=%.1f "
-                "peak_kB=%ld\n",
-                checkSeconds, megabytes / checkSeconds, readSeconds, megabytes / readSeconds,
-                megabytes / (checkSeconds + readSeconds), usage.ru_maxrss);
+    std::printf(
+        "check_s=%.4f check_MBps=%.1f read_s=%.4f read_MBps=%.1f total_MBps=%.1f "
+        "peak_kB=%ld\n",
+        checkSeconds, megabytes / checkSeconds, readSeconds, megabytes / readSeconds,
+        megabytes / (checkSeconds + readSeconds), usage.ru_maxrss);
     return 0;
 }

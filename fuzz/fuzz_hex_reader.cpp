@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pic/hex_check.h"
+#include "pic/hex_image.h"
 #include "pic/hex_line_input.h"
 #include "pic/hex_reader.h"
 
@@ -70,6 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             std::abort();
         }
         std::fclose(file);
+    }
+
+    // A refused file leaves no record behind.
+    tavlo::HexImage image;
+    const tavlo::HexCheckResult loaded =
+        tavlo::LoadHexImageText(std::string(reinterpret_cast<const char*>(data), size), image);
+    if (!loaded.Ok() && !image.records.empty()) {
+        std::abort();
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 #include "pic/hex_check.h"
 
+#include <cstdio>
+
 #include "pic/hex_line_input.h"
-#include "pic/hex_record.h"
 
 namespace tavlo {
 namespace {
@@ -51,65 +52,129 @@ HexCheckReason CheckRecord(const HexRecord& record) {
     }
 }
 
+// The verdict on one piece without regard to the rest of the file. A good
+// record holds no control character (its blanks and terminator are allowed), so
+// only lines that are not good records are searched for one.
+HexCheckReason CheckPiece(const char* text, std::size_t length, HexRecord& record) {
+    ParseHexLine(text, length, record);
+    const HexCheckReason reason = CheckRecord(record);
+    if (record.error != HexLineError::None && HasControlCharacter(text, length)) {
+        return HexCheckReason::ControlCharacter;
+    }
+    return reason;
+}
+
 }  // namespace
 
 HexCheckReason CheckHexLine(const char* text, std::size_t length) {
     HexRecord record;
-    ParseHexLine(text, length, record);
-    return CheckRecord(record);
+    return CheckPiece(text, length, record);
+}
+
+// Word addresses are 16 bits wide on the wire; a record at the top of the byte
+// range reaches a little past 0x7FFF words, still inside the table.
+struct HexFileCheck::WordTable {
+    static constexpr std::size_t kWords = 0x10000;
+    uint16_t value[kWords] = {};
+    uint64_t line[kWords] = {};
+};
+
+HexFileCheck::HexFileCheck() = default;
+HexFileCheck::~HexFileCheck() = default;
+
+HexCheckResult HexFileCheck::Piece(const char* text, std::size_t length, bool complete) {
+    // Every piece of a line counts, as the reader takes each piece as a line of
+    // its own; the number given is the line of the file it stands on.
+    const bool fileStart = m_lineNumber == 0;
+    if (m_startsLine) {
+        ++m_lineNumber;
+    }
+    m_startsLine = complete;
+    if (fileStart) {
+        const std::size_t mark = ByteOrderMarkLength(text, length);
+        text += mark;
+        length -= mark;
+    }
+    const HexCheckReason reason = CheckPiece(text, length, m_record);
+    if (reason != HexCheckReason::None) {
+        return {reason, m_lineNumber};
+    }
+    if (m_record.error == HexLineError::NotARecord) {
+        return {};
+    }
+    m_anyRecord = true;
+    m_endSeen = m_endSeen || m_record.recordType == kHexEndOfFile;
+    if (m_record.recordType != kHexData || m_record.byteCount == 0) {
+        return {};
+    }
+    if (!m_words) {
+        m_words = std::make_unique<WordTable>();
+    }
+    // Programmed in file order, the later value would silently win over the
+    // earlier; which one the operator meant, only the operator knows.
+    const uint32_t first = m_record.Address() / 2u;
+    for (uint32_t i = 0; i < m_record.byteCount / 2u; ++i) {
+        const uint32_t word = first + i;
+        const auto value =
+            static_cast<uint16_t>(m_record.data[2 * i] | m_record.data[2 * i + 1] << 8);
+        uint64_t& given = m_words->line[word];
+        if (given == 0) {
+            given = m_lineNumber;
+            m_words->value[word] = value;
+        } else if (m_words->value[word] != value) {
+            HexCheckResult result{HexCheckReason::ConflictingValue, m_lineNumber};
+            result.word = word;
+            result.otherLine = given;
+            return result;
+        }
+    }
+    return {};
+}
+
+HexCheckResult HexFileCheck::Finish() const {
+    if (!m_anyRecord) {
+        return {HexCheckReason::NoRecord};
+    }
+    if (!m_endSeen) {
+        return {HexCheckReason::MissingEnd};
+    }
+    return {};
 }
 
 HexCheckResult CheckHexFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    HexOpenError error = HexOpenError::None;
+    std::FILE* file = OpenRegularFile(path, error);
+    HexCheckResult result;
     if (file == nullptr) {
-        return {HexCheckReason::CannotOpen, 0};
+        result.reason = error == HexOpenError::NotRegularFile ? HexCheckReason::NotRegularFile
+                                                              : HexCheckReason::CannotOpen;
+    } else {
+        result = CheckHexStream(file);
+        std::fclose(file);
     }
-    const HexCheckResult result = CheckHexStream(file);
-    std::fclose(file);
+    result.path = path;
     return result;
 }
 
 HexCheckResult CheckHexStream(std::FILE* file) {
     if (file == nullptr) {
-        return {HexCheckReason::CannotOpen, 0};
+        return {HexCheckReason::CannotOpen};
     }
     HexLineInput input;
-    HexRecord record;
+    HexFileCheck check;
     char line[kHexLineCapacity];
     std::size_t length = 0;
     bool complete = true;
-    uint64_t lineNumber = 0;
-    bool anyRecord = false;
-    bool endSeen = false;
-    // Every piece of a line counts, as the reader takes each piece as a line of
-    // its own; the number given is the line of the file it stands on.
-    bool startsLine = true;
     while (input.ReadLine(file, line, sizeof line, length, complete)) {
-        if (startsLine) {
-            ++lineNumber;
+        HexCheckResult result = check.Piece(line, length, complete);
+        if (!result.Ok()) {
+            return result;
         }
-        startsLine = complete;
-        if (line[0] != ':') {
-            continue;
-        }
-        anyRecord = true;
-        ParseHexLine(line, length, record);
-        const HexCheckReason reason = CheckRecord(record);
-        if (reason != HexCheckReason::None) {
-            return {reason, lineNumber};
-        }
-        endSeen = endSeen || record.recordType == kHexEndOfFile;
     }
     if (input.Failed()) {
-        return {HexCheckReason::ReadError, 0};
+        return {HexCheckReason::ReadError};
     }
-    if (!anyRecord) {
-        return {HexCheckReason::NoRecord, 0};
-    }
-    if (!endSeen) {
-        return {HexCheckReason::MissingEnd, 0};
-    }
-    return {};
+    return check.Finish();
 }
 
 const char* HexCheckReasonText(HexCheckReason reason) {
@@ -144,6 +209,12 @@ const char* HexCheckReasonText(HexCheckReason reason) {
             return "enregistrement de fin de fichier avec des données";
         case HexCheckReason::BadLength:
             return "longueur incorrecte pour ce type d'enregistrement";
+        case HexCheckReason::ControlCharacter:
+            return "caractère de contrôle dans la ligne";
+        case HexCheckReason::ConflictingValue:
+            return "un mot reçoit deux valeurs différentes";
+        case HexCheckReason::NotRegularFile:
+            return "le fichier n'est pas un fichier ordinaire";
     }
     return "";
 }
@@ -153,6 +224,17 @@ std::string HexCheckMessage(const HexCheckResult& result) {
         return {};
     }
     std::string text = "Fichier HEX refusé.\r\n\r\n";
+    if (result.reason == HexCheckReason::NotRegularFile && !result.path.empty()) {
+        return text + result.path + " n'est pas un fichier ordinaire.";
+    }
+    if (result.reason == HexCheckReason::ConflictingValue) {
+        char detail[128];
+        std::snprintf(detail, sizeof detail,
+                      "Ligne %llu : le mot 0x%04x reçoit une autre valeur qu'à la ligne %llu.",
+                      static_cast<unsigned long long>(result.line), result.word,
+                      static_cast<unsigned long long>(result.otherLine));
+        return text + detail;
+    }
     std::string reason = HexCheckReasonText(result.reason);
     if (result.line == 0) {
         reason[0] = static_cast<char>(reason[0] - 'a' + 'A');  // every such text begins in ASCII

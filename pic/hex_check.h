@@ -3,12 +3,16 @@
 // that a damaged or unsuitable file is refused up front instead of being half
 // programmed. It refuses everything the reader would misread or pass over: bad
 // digits, short lines, wrong checksums, unknown record types, half words, and
-// addresses beyond the boot loader's 16-bit word addresses. It reads the file in
-// the same pieces as the reader and passes over the same lines.
+// addresses beyond the boot loader's 16-bit word addresses, damaged lines, and
+// two records that give one word different values. It reads the file in the
+// same pieces as the reader and passes over the same lines.
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "pic/hex_record.h"
 
 namespace tavlo {
 
@@ -16,7 +20,7 @@ enum class HexCheckReason {
     None,
     CannotOpen,
     ReadError,
-    NoRecord,    // no line begins with ':' (not a HEX file at all)
+    NoRecord,    // no line is a record (not a HEX file at all)
     MissingEnd,  // no end-of-file record: the file may have been cut short
     BadDigit,
     TooShort,
@@ -27,20 +31,61 @@ enum class HexCheckReason {
     OddAddress,    // a data record that begins with half a word
     ExtendedAddressOutOfRange,
     EndWithData,
-    BadLength,  // an address record with the wrong number of bytes
+    BadLength,         // an address record with the wrong number of bytes
+    ControlCharacter,  // NUL or another control character: a damaged line
+    ConflictingValue,  // a word given another value than an earlier record gave it
+    NotRegularFile,    // a FIFO, a device, a directory: could block or never end
 };
 
 struct HexCheckResult {
+    HexCheckResult() = default;
+    HexCheckResult(HexCheckReason why, uint64_t lineNumber = 0) : reason(why), line(lineNumber) {}
+
     HexCheckReason reason = HexCheckReason::None;
     uint64_t line = 0;  // 1-based; 0 when the reason concerns the whole file
+    // ConflictingValue: the word, and the earlier line that gave it its first value.
+    uint32_t word = 0;
+    uint64_t otherLine = 0;
+    std::string path;  // the file checked, when the check was given a path
 
     bool Ok() const { return reason == HexCheckReason::None; }
 };
 
 // The verdict on one line as the reader would see it; None for a good record and
-// for a line without ':'.
+// for a comment line (no ':' as its first character other than a blank).
 HexCheckReason CheckHexLine(const char* text, std::size_t length);
 
+// The whole-file check fed one piece at a time, as HexLineInput delivers them,
+// for callers that read the file themselves. Remembers which line gave each word
+// its value, in a table of every 16-bit word address: bounded, however long the
+// file.
+class HexFileCheck {
+public:
+    HexFileCheck();
+    ~HexFileCheck();
+    HexFileCheck(const HexFileCheck&) = delete;
+    HexFileCheck& operator=(const HexFileCheck&) = delete;
+
+    // The verdict on the next piece; `complete` as HexLineInput gives it. Line
+    // numbers are the file's: the pieces of a long line count once.
+    HexCheckResult Piece(const char* text, std::size_t length, bool complete);
+    // After the last piece: the verdict on the file as a whole.
+    HexCheckResult Finish() const;
+
+private:
+    // The words' values and the lines that gave them (0: not given yet), made at
+    // the first data record.
+    struct WordTable;
+    std::unique_ptr<WordTable> m_words;
+    HexRecord m_record;
+    uint64_t m_lineNumber = 0;
+    bool m_startsLine = true;
+    bool m_anyRecord = false;
+    bool m_endSeen = false;
+};
+
+// Opens `path` without blocking and checks it; anything but a regular file is
+// refused (NotRegularFile). The result carries `path`.
 HexCheckResult CheckHexFile(const std::string& path);
 // Checks `file` from where it stands to its end; the caller keeps it open.
 HexCheckResult CheckHexStream(std::FILE* file);
@@ -48,7 +93,8 @@ HexCheckResult CheckHexStream(std::FILE* file);
 // The reason in French, lower case and without a final stop.
 const char* HexCheckReasonText(HexCheckReason reason);
 // The text of the box that refuses the file, e.g.
-// "Fichier HEX refusé.\r\n\r\nLigne 12 : somme de contrôle incorrecte."
+// "Fichier HEX refusé.\r\n\r\nLigne 12 : somme de contrôle incorrecte.", naming
+// both lines of a conflict and the path of a file that is not a regular file.
 std::string HexCheckMessage(const HexCheckResult& result);
 
 }  // namespace tavlo

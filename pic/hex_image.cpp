@@ -1,11 +1,5 @@
 #include "pic/hex_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <map>
 
@@ -15,41 +9,35 @@
 namespace tavlo {
 namespace {
 
-// The whole content of a regular file, read without ever blocking on a FIFO or a
-// device; false when it cannot be opened, is not a regular file, or a read fails.
-bool ReadRegularFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+// The whole content of a regular file; false when a read fails.
+bool ReadWhole(std::FILE* file, std::string& text) {
     text.clear();
     char chunk[64 * 1024];
-    while (ok) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        text.append(chunk, static_cast<size_t>(got));
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        text.append(chunk, got);
     }
-    ::close(fd);
-    return ok;
+    return std::ferror(file) == 0;
 }
 
 }  // namespace
 
 HexCheckResult LoadHexImage(const std::string& path, HexImage& image) {
     image.records.clear();
-    std::string text;
-    if (!ReadRegularFile(path, text)) {
-        return {HexCheckReason::CannotOpen, 0};
+    HexOpenError error = HexOpenError::None;
+    std::FILE* file = OpenRegularFile(path, error);
+    HexCheckResult result;
+    if (file == nullptr) {
+        result.reason = error == HexOpenError::NotRegularFile ? HexCheckReason::NotRegularFile
+                                                              : HexCheckReason::CannotOpen;
+    } else {
+        std::string text;
+        const bool read = ReadWhole(file, text);
+        std::fclose(file);
+        result = read ? LoadHexImageText(text, image) : HexCheckResult{HexCheckReason::ReadError};
     }
-    return LoadHexImageText(text, image);
+    result.path = path;
+    return result;
 }
 
 HexCheckResult LoadHexImageText(const std::string& text, HexImage& image) {
@@ -82,7 +70,8 @@ HexCheckResult LoadHexImageText(const std::string& text, HexImage& image) {
             last.words.insert(last.words.end(), words, words + count);
             continue;
         }
-        image.records.push_back({address, std::vector<uint16_t>(words, words + count), 0});
+        image.records.push_back(
+            {address, std::vector<uint16_t>(words, words + count), reader.recordLine});
     }
     if (reader.readError) {
         image.records.clear();

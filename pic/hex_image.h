@@ -33,7 +33,7 @@ struct HexWord {
 // reads it whole, checks it as Write PIC checks it, and on success fills `image`
 // with its data records. On a refusal `image` is left empty and the result says why.
 HexCheckResult LoadHexImage(const std::string& path, HexImage& image);
-// The same over text already in memory (`path` is only for messages).
+// The same over text already in memory.
 HexCheckResult LoadHexImageText(const std::string& text, HexImage& image);
 
 // Every word the image names, in address order, each once.

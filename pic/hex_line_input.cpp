@@ -1,9 +1,41 @@
 #include "pic/hex_line_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
 namespace tavlo {
+
+std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error) {
+    error = HexOpenError::None;
+    // O_NONBLOCK: opening a FIFO for reading then returns at once, writer or not.
+    // It means nothing for a regular file, the only kind read from here on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = HexOpenError::CannotOpen;
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        error = HexOpenError::CannotOpen;
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = HexOpenError::NotRegularFile;
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "r");
+    if (file == nullptr) {
+        ::close(fd);
+        error = HexOpenError::CannotOpen;
+    }
+    return file;
+}
 
 HexLineInput::HexLineInput(std::size_t chunkSize)
     : m_chunkSize(std::max<std::size_t>(chunkSize, 1)) {}

@@ -7,8 +7,17 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace tavlo {
+
+enum class HexOpenError { None, CannotOpen, NotRegularFile };
+
+// Opens `path` for reading in binary mode without ever blocking, and refuses
+// anything that is not a regular file: a FIFO without a writer would block the
+// open, and a device such as /dev/zero never ends. Null on a refusal, with the
+// reason in `error`.
+std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error);
 
 // Room for the longest record the format allows (a colon, 4 + 255 bytes in
 // hexadecimal, the checksum: 521 characters) with its terminator and blanks to
@@ -16,7 +25,7 @@ namespace tavlo {
 inline constexpr std::size_t kHexLineCapacity = 1024;
 
 class HexLineInput {
-  public:
+public:
     static constexpr std::size_t kDefaultChunkSize = 64 * 1024;
 
     explicit HexLineInput(std::size_t chunkSize = kDefaultChunkSize);
@@ -35,7 +44,7 @@ class HexLineInput {
     // Forgets what was buffered, ready for another file.
     void Reset();
 
-  private:
+private:
     std::size_t m_chunkSize;
     std::unique_ptr<char[]> m_chunk;  // allocated at the first read
     std::size_t m_begin = 0;

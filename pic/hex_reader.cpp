@@ -41,14 +41,25 @@ HexFileReader::~HexFileReader() {
 }
 
 bool OpenHexFile(HexFileReader& reader, UiServices& ui) {
+    reader.refusal = {};
     const auto chosen = ui.ChooseOpenFile("Fichier hex", "*.hex");
     return chosen && OpenHexFile(reader, *chosen);
 }
 
 bool OpenHexFile(HexFileReader& reader, const std::string& path) {
     CloseHexFile(reader);
-    reader.file = std::fopen(path.c_str(), "r");
+    reader.refusal = {};
+    reader.lineNumber = 0;
+    reader.startsLine = true;
+    reader.recordWords = reader.deliveredWords = 0;
+    reader.beyondWordRange = reader.ended = reader.readError = false;
+    HexOpenError error = HexOpenError::None;
+    reader.file = OpenRegularFile(path, error);
     if (reader.file == nullptr) {
+        reader.refusal.reason = error == HexOpenError::NotRegularFile
+                                    ? HexCheckReason::NotRegularFile
+                                    : HexCheckReason::CannotOpen;
+        reader.refusal.path = path;
         return false;
     }
     reader.path = path;
@@ -66,10 +77,14 @@ uint32_t NextHexRecord(HexFileReader& reader, uint32_t& address, const uint16_t*
     std::size_t length = 0;
     bool complete = false;
     while (reader.input.ReadLine(reader.file, reader.line, sizeof reader.line, length, complete)) {
-        if (reader.line[0] != ':') {
-            continue;  // blank lines, comments, the rest of an overlong line
+        const bool fileStart = reader.lineNumber == 0;
+        if (reader.startsLine) {
+            ++reader.lineNumber;
         }
-        ParseHexLine(reader.line, length, record);
+        reader.startsLine = complete;
+        const std::size_t mark = fileStart ? ByteOrderMarkLength(reader.line, length) : 0;
+        // Blank lines, comments and the rest of an overlong line are not records.
+        ParseHexLine(reader.line + mark, length - mark, record);
         if (!record.headerComplete) {
             continue;
         }
@@ -94,6 +109,7 @@ uint32_t NextHexRecord(HexFileReader& reader, uint32_t& address, const uint16_t*
                     continue;
                 }
                 reader.recordAddress = record.Address() / 2u;
+                reader.recordLine = reader.lineNumber;
                 reader.recordWords = record.byteCount / 2u;  // an odd last byte is dropped
                 reader.deliveredWords = 0;
                 return DeliverPiece(reader, address, words);

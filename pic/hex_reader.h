@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/ui_services.h"
+#include "pic/hex_check.h"
 #include "pic/hex_line_input.h"
 #include "pic/hex_record.h"
 
@@ -34,9 +35,13 @@ struct HexFileReader {
 
     std::FILE* file = nullptr;  // none before opening and after a failed open
     std::string path;           // full path of the opened file
-    uint32_t address = 0;       // word address of the words last returned
-    uint32_t wordCount = 0;     // number of words last returned; 0 at the end
-    unsigned byteCount = 0;     // fields of the record last scanned
+    // Why the last OpenHexFile found no file to read: CannotOpen, or NotRegularFile
+    // (a FIFO, a device, a directory), each with the path, for HexCheckMessage.
+    // None after a success and when the chooser was cancelled.
+    HexCheckResult refusal;
+    uint32_t address = 0;    // word address of the words last returned
+    uint32_t wordCount = 0;  // number of words last returned; 0 at the end
+    unsigned byteCount = 0;  // fields of the record last scanned
     unsigned addressHigh = 0;
     unsigned addressLow = 0;
     unsigned recordType = 0;
@@ -53,6 +58,9 @@ struct HexFileReader {
     // Reading state.
     HexRecord record;              // the record being delivered
     uint32_t recordAddress = 0;    // its word address
+    uint64_t recordLine = 0;       // the line of the file it stands on (1-based)
+    uint64_t lineNumber = 0;       // lines read so far; the pieces of a long line count once
+    bool startsLine = true;        // the next piece begins a line of the file
     uint32_t recordWords = 0;      // its words
     uint32_t deliveredWords = 0;   // how many of them went out already
     bool beyondWordRange = false;  // an extended address record set a nonzero base
@@ -62,16 +70,18 @@ struct HexFileReader {
 
 // Asks the operator for a file ("Fichier hex", "*.hex") and opens it for reading.
 // False, with nothing shown, when the chooser is cancelled or the file cannot be
-// opened.
+// opened; `refusal` then tells which.
 bool OpenHexFile(HexFileReader& reader, UiServices& ui);
-// Opens `path` for reading; false when it cannot be opened.
+// Opens `path` for reading without blocking; false when it cannot be opened or
+// is not a regular file (see `refusal`).
 bool OpenHexFile(HexFileReader& reader, const std::string& path);
 
 // Delivers the next piece of data: returns its number of words (0 at the end),
 // sets `address` to its word address and `words` to the reader's `words`, which
-// stay valid until the next call. Lines without ':' and records that are not
-// data are passed over. After a byte count of 1 every call returns 0. Data
-// placed by a nonzero extended address (beyond 16-bit word addresses) are passed
+// stay valid until the next call. A UTF-8 byte-order mark at the start of the
+// file and blanks before a record's ':' are passed over; so are comment lines
+// (no ':' first but for blanks) and records that are not data. After a byte count of 1 every call
+// returns 0. Data placed by a nonzero extended address (beyond 16-bit word addresses) are passed
 // over, as are records whose data cannot be scanned; checksums are not consulted.
 uint32_t NextHexRecord(HexFileReader& reader, uint32_t& address, const uint16_t*& words);
 

@@ -39,12 +39,16 @@ HexLineError ParseHexLine(const char* text, std::size_t length, HexRecord& recor
         --end;
     }
 
-    if (length == 0 || text[0] != ':') {
+    std::size_t colon = 0;
+    while (colon < end && (text[colon] == ' ' || text[colon] == '\t')) {
+        ++colon;
+    }
+    if (colon == end || text[colon] != ':') {
         record.error = HexLineError::NotARecord;
         return record.error;
     }
     const auto* digits = reinterpret_cast<const unsigned char*>(text);
-    std::size_t column = 1;
+    std::size_t column = colon + 1;
     // Scans the byte at `column`; false with the fault recorded when it cannot be.
     auto scanByte = [&](uint8_t& out) {
         for (std::size_t i = column; i < column + 2; ++i) {
@@ -86,6 +90,20 @@ HexLineError ParseHexLine(const char* text, std::size_t length, HexRecord& recor
     }
     record.error = HexLineError::None;
     return record.error;
+}
+
+std::size_t ByteOrderMarkLength(const char* text, std::size_t length) {
+    return length >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF' ? 3 : 0;
+}
+
+bool HasControlCharacter(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace tavlo

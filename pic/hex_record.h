@@ -22,7 +22,7 @@ inline constexpr uint8_t kHexStartLinear = 0x05;
 
 enum class HexLineError : uint8_t {
     None,
-    NotARecord,    // the line does not begin with ':'
+    NotARecord,    // the first character that is not a blank is not ':'
     BadDigit,      // a character that is not a hexadecimal digit where one belongs
     TooShort,      // the line ends before the data and checksum that its byte count announces
     TrailingText,  // something other than blanks after the checksum
@@ -47,9 +47,20 @@ struct HexRecord {
     uint16_t Address() const { return static_cast<uint16_t>(addressHigh << 8 | addressLow); }
 };
 
-// Decodes the `length` characters at `text`. Line terminators (CR, LF) and
-// blanks at the end belong to no field; digits may be upper or lower case.
-// Scanning stops at the first fault, which is returned and kept in `record`.
+// Decodes the `length` characters at `text`. Blanks (space, tab) before the
+// colon, and line terminators (CR, LF) and blanks at the end, belong to no field:
+// an indented record is still a record, never a comment. Digits may be upper or
+// lower case. Scanning stops at the first fault, which is returned and kept in
+// `record`.
 HexLineError ParseHexLine(const char* text, std::size_t length, HexRecord& record);
+
+// 3 when `text` begins with a UTF-8 byte-order mark, else 0. Some editors put
+// one at the start of a text file; the first line is a record all the same.
+std::size_t ByteOrderMarkLength(const char* text, std::size_t length);
+
+// True when the line holds a control character that has no place in a text
+// file: anything below 0x20 but tab, CR and LF, and DEL. A line overwritten
+// with NUL bytes is damage, not a comment.
+bool HasControlCharacter(const char* text, std::size_t length);
 
 }  // namespace tavlo

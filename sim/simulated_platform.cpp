@@ -43,10 +43,12 @@ SimDevice* SimulatedPlatform::Find(const std::string& path) {
     return nullptr;
 }
 
-Board* SimulatedPlatform::CurrentBoard() {
-    if (SimDevice* attached = Find(tavlo::AttachedDevicePath()); attached && attached->board) {
-        return attached->board.get();
-    }
+Board* SimulatedPlatform::BoardAt(const std::string& path) {
+    SimDevice* device = Find(path);
+    return device ? device->board.get() : nullptr;
+}
+
+Board* SimulatedPlatform::FirstBoard() {
     for (auto& device : m_devices) {
         if (device.board) {
             return device.board.get();
@@ -80,7 +82,9 @@ bool SimulatedPlatform::ListInterfaces(std::vector<std::string>& paths) {
     return true;
 }
 
-void SimulatedPlatform::ReleaseInterfaceList() { m_lastError = releaseError; }
+void SimulatedPlatform::ReleaseInterfaceList() {
+    m_lastError = releaseError;
+}
 
 hid::Handle SimulatedPlatform::Open(const std::string& path, hid::Access access) {
     opens.push_back({path, access});
@@ -96,9 +100,16 @@ hid::Handle SimulatedPlatform::Open(const std::string& path, hid::Access access)
         m_lastError = error;
         return hid::kNoHandle;
     }
-    m_handles.push_back({device, access, true});
+    size_t slot = 0;
+    while (slot < m_handles.size() && m_handles[slot].open) {
+        ++slot;
+    }
+    if (slot == m_handles.size()) {
+        m_handles.emplace_back();
+    }
+    m_handles[slot] = {device, access, true};
     m_lastError = 0;
-    return static_cast<hid::Handle>(m_handles.size() - 1);
+    return static_cast<hid::Handle>(slot);
 }
 
 SimDevice* SimulatedPlatform::DeviceOf(hid::Handle handle, hid::Access* access) {
@@ -240,7 +251,11 @@ hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, siz
     }
     const size_t n = replyLength < length ? replyLength : length;
     std::memcpy(report, reply.data(), n);
-    report[0] = 0;
+    // A report shorter than the read comes with zeros after it, as hidraw gives it.
+    std::memset(report + n, 0, length - n);
+    if (length > 0) {
+        report[0] = 0;
+    }
     if (recordTrace) {
         trace.push_back(
             {WireEvent::In, device->path, std::vector<uint8_t>(report, report + length)});

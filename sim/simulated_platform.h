@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/board_ids.h"
 #include "sim/board.h"
 #include "transport/hid_platform.h"
-#include "transport/transport.h"
 
 namespace sim {
 
@@ -24,10 +24,10 @@ struct Faults {
     int readOpenError = 0;
     int attributesError = 0;
     int descriptorError = 0;
-    int writeError = 0;         // with failWriteAt: the write that fails, and its code
-    int failWriteAt = -1;       // index among this device's writes (0-based); -1: never
-    bool silent = false;        // never answers a read
-    int vanishAtReport = -1;    // the n-th report (writes and reads, 0-based) finds it gone
+    int writeError = 0;       // with failWriteAt: the write that fails, and its code
+    int failWriteAt = -1;     // index among this device's writes (0-based); -1: never
+    bool silent = false;      // never answers a read
+    int vanishAtReport = -1;  // the n-th report (writes and reads, 0-based) finds it gone
 };
 
 struct WireEvent {
@@ -44,7 +44,7 @@ struct SimDevice {
     uint16_t outputLength = 65;
     std::unique_ptr<Board> board;  // null for devices that are not boards
     Faults faults;
-    bool present = true;   // listed by ListInterfaces
+    bool present = true;  // listed by ListInterfaces
     bool vanished = false;
     int reportsSeen = 0;
     int writesSeen = 0;
@@ -71,15 +71,17 @@ public:
     SimDevice& AddBoard(const std::string& path = "/dev/hidraw-sim0", uint16_t inputLength = 65,
                         uint16_t outputLength = 65);
     SimDevice* Find(const std::string& path);
-    // The board the transport has attached, else the first board added.
-    Board* CurrentBoard();
+    // The board at `path`; null when no board is there (an empty path included).
+    Board* BoardAt(const std::string& path);
+    // The first board added, null when there is none.
+    Board* FirstBoard();
 
     std::vector<WireEvent> trace;
     bool recordTrace = true;  // the benchmarks turn it off: it allocates per report
     std::vector<OpenRecord> opens;
     int closes = 0;
-    int listError = 0;     // ListInterfaces fails with this code
-    int releaseError = 0;  // ReleaseInterfaceList leaves this code
+    int listError = 0;       // ListInterfaces fails with this code
+    int releaseError = 0;    // ReleaseInterfaceList leaves this code
     int timeoutsWaited = 0;  // reads that ended in a time-out
 
     // A virtual full-speed USB link: one 1 ms frame per report in either
@@ -100,7 +102,8 @@ public:
     bool GetReportLengths(const std::vector<uint8_t>& descriptor, hid::ReportLengths& out) override;
     void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override;
     bool Write(hid::Handle handle, const uint8_t* report, size_t length) override;
-    hid::WaitResult Read(hid::Handle handle, uint8_t* report, size_t length, int timeoutMs) override;
+    hid::WaitResult Read(hid::Handle handle, uint8_t* report, size_t length,
+                         int timeoutMs) override;
     void Close(hid::Handle handle) override;
     int LastError() const override { return m_lastError; }
     std::string ErrorText(int code) const override;
@@ -112,6 +115,8 @@ private:
         bool open = false;
     };
     SimDevice* DeviceOf(hid::Handle handle, hid::Access* access = nullptr);
+    // Open handles, indexed by handle. A closed slot is taken again by the next
+    // open, lowest first, as file descriptors are: connect cycles do not grow it.
     bool Vanishes(SimDevice& device);
 
     std::deque<SimDevice> m_devices;

@@ -1,9 +1,13 @@
 #include "pic/hex_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "pic/hex_image.h"
+#include "pic/hex_reader.h"
 #include "pic/hex_test_files.h"
 
 namespace tavlo {
@@ -51,6 +55,13 @@ const LineCase kLineCases[] = {
     {"EndWithData", ":01000001AA54\n", R::EndWithData},
     {"ExtendedAddressOfThreeBytes", ":03000004000000F9\n", R::BadLength},
     {"StartAddressOfTwoBytes", ":020000030000FB\n", R::BadLength},
+    {"IndentedRecordIsChecked", " \t:0400100012345678D9\n", R::BadChecksum},
+    {"TabAndCrInAComment", "\t; note\r\n", R::None},
+    {"Utf8InAComment", "; programmé \xC3\xA9t\xC3\xA9\n", R::None},
+    {"LineOfNuls", std::string(19, '\0') + "\n", R::ControlCharacter},
+    {"NulInAComment", std::string("; a\0b\n", 6), R::ControlCharacter},
+    {"EscapeAfterARecord", ":0400100012345678D8\x1B\n", R::ControlCharacter},
+    {"DeleteInAComment", "; a\x7F\n", R::ControlCharacter},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, CheckHexLineTest, ::testing::ValuesIn(kLineCases),
@@ -96,16 +107,110 @@ const FileCase kFileCases[] = {
     {"OverlongRecordLine", ":0400100012345678D8" + std::string(2000, '0') + "\n", R::TrailingText,
      1},
     {"Empty", "", R::NoRecord, 0},
-    {"NotHex", "PK\x03\x04 some binary\n\nand text\n", R::NoRecord, 0},
+    {"NotHex", "some text\n\nand more text\n", R::NoRecord, 0},
+    {"Binary", "PK\x03\x04 some binary\n\nand text\n", R::ControlCharacter, 1},
     {"CutShort", ":0400100012345678D8\n:02001400AABB85\n", R::MissingEnd, 0},
+    {"ByteOrderMarkBeforeAGoodFile", "\xEF\xBB\xBF:0400100012345678D8\n:00000001FF\n", R::None, 0},
+    // The mark is passed over, not the record behind it.
+    {"ByteOrderMarkBeforeABadRecord", "\xEF\xBB\xBF:0400100012345678D9\n:00000001FF\n",
+     R::BadChecksum, 1},
+    {"IndentedRecordsOnly", "  :0400100012345678D8\n\t:00000001FF\n", R::None, 0},
+    {"LineOverwrittenWithNuls", ":0400100012345678D8\n" + std::string(19, '\0') + "\n:00000001FF\n",
+     R::ControlCharacter, 2},
+    {"IdenticalDuplicatesAccepted",
+     ":0400100012345678D8\n:0400100012345678D8\n:0200120056781E\n:00000001FF\n", R::None, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, CheckHexFileTest, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ConflictCase {
+    const char* name;
+    std::string text;
+    uint64_t line;
+    uint64_t otherLine;
+    uint32_t word;
+};
+
+void PrintTo(const ConflictCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CheckHexConflictTest : public ::testing::TestWithParam<ConflictCase> {};
+
+// Programmed in file order, the later value would silently replace the earlier.
+TEST_P(CheckHexConflictTest, NamesBothLinesAndTheWord) {
+    const ConflictCase& c = GetParam();
+    const HexCheckResult result = CheckHexFile(test::WriteHexTestFile(c.name, c.text));
+    EXPECT_EQ(result.reason, R::ConflictingValue);
+    EXPECT_EQ(result.line, c.line);
+    EXPECT_EQ(result.otherLine, c.otherLine);
+    EXPECT_EQ(result.word, c.word);
+}
+
+const ConflictCase kConflictCases[] = {
+    {"SameRecordAddress",
+     "; two builds pasted together\n:0400100012345678D8\n\n:0400100012345679D7\n:00000001FF\n", 4,
+     2, 0x0009},
+    // Word 0x0009 first comes from the longer record, starting lower.
+    {"Overlap", ":0400100012345678D8\n:020010001234A8\n:02001200AABB87\n", 3, 1, 0x0009},
+    {"FarApartInTheFile",
+     ":020000000506F3\n:0400100012345678D8\n:02003000AABB69\n:02000000050AEF\n:00000001FF\n", 4, 1,
+     0x0000},
+    // The word beyond 0x7FFF that a record at the top of the byte range reaches.
+    {"TopOfTheByteRange", ":04FFFE001122334455\n:04FFFE001122556611\n", 2, 1, 0x8000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CheckHexConflictTest, ::testing::ValuesIn(kConflictCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CheckHexFileErrors, UnopenableAndUnreadableFiles) {
-    EXPECT_EQ(CheckHexFile(::testing::TempDir() + "no/such/file.hex").reason, R::CannotOpen);
-    EXPECT_EQ(CheckHexFile(::testing::TempDir()).reason, R::ReadError);  // a directory
+    const std::string missing = ::testing::TempDir() + "no/such/file.hex";
+    const HexCheckResult result = CheckHexFile(missing);
+    EXPECT_EQ(result.reason, R::CannotOpen);
+    EXPECT_EQ(result.path, missing);
+
+    // A stream open for writing only: every read fails.
+    std::FILE* writeOnly = std::fopen(test::WriteHexTestFile("write_only", "").c_str(), "w");
+    ASSERT_NE(writeOnly, nullptr);
+    EXPECT_EQ(CheckHexStream(writeOnly).reason, R::ReadError);
+    std::fclose(writeOnly);
+}
+
+// A FIFO without a writer would block the open, /dev/zero never ends, a
+// directory cannot be read: each is refused at once, naming the file, whichever
+// way it is opened.
+TEST(NotRegularFileTest, RefusedAtOnceByEveryWayIn) {
+    const std::string dir =
+        ::testing::TempDir() + "tavlo_" + std::to_string(::getpid()) + "_not_regular";
+    const std::string fifo = dir + "/pipe.hex";
+    const std::string zero = dir + "/zero.hex";
+    ::mkdir(dir.c_str(), 0700);
+    ::unlink(fifo.c_str());
+    ::unlink(zero.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0) << zero;
+
+    for (const std::string& path : {fifo, zero, dir}) {
+        SCOPED_TRACE(path);
+        const std::string refusal =
+            "Fichier HEX refusé.\r\n\r\n" + path + " n'est pas un fichier ordinaire.";
+        const HexCheckResult checked = CheckHexFile(path);
+        EXPECT_EQ(checked.reason, R::NotRegularFile);
+        EXPECT_EQ(HexCheckMessage(checked), refusal);
+
+        HexFileReader reader;
+        EXPECT_FALSE(OpenHexFile(reader, path));
+        EXPECT_EQ(reader.file, nullptr);
+        EXPECT_EQ(HexCheckMessage(reader.refusal), refusal);
+
+        HexImage image;
+        EXPECT_EQ(HexCheckMessage(LoadHexImage(path, image)), refusal);
+        EXPECT_TRUE(image.records.empty());
+    }
+    ::unlink(fifo.c_str());
+    ::unlink(zero.c_str());
+    ::rmdir(dir.c_str());
 }
 
 TEST(HexCheckMessageTest, NamesTheLineAndTheReason) {
@@ -114,10 +219,22 @@ TEST(HexCheckMessageTest, NamesTheLineAndTheReason) {
     EXPECT_EQ(HexCheckMessage({R::CannotOpen, 0}),
               "Fichier HEX refusé.\r\n\r\nLe fichier ne peut pas être ouvert.");
     EXPECT_EQ(HexCheckMessage({}), "");
+
+    HexCheckResult conflict{R::ConflictingValue, 12};
+    conflict.word = 0x10;
+    conflict.otherLine = 3;
+    EXPECT_EQ(HexCheckMessage(conflict),
+              "Fichier HEX refusé.\r\n\r\nLigne 12 : le mot 0x0010 reçoit "
+              "une autre valeur qu'à la ligne 3.");
+
+    HexCheckResult fifo{R::NotRegularFile};
+    fifo.path = "/tmp/x.hex";
+    EXPECT_EQ(HexCheckMessage(fifo),
+              "Fichier HEX refusé.\r\n\r\n/tmp/x.hex n'est pas un fichier ordinaire.");
 }
 
 TEST(HexCheckMessageTest, EveryReasonHasAText) {
-    for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::BadLength); ++r) {
+    for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::NotRegularFile); ++r) {
         const HexCheckReason reason = static_cast<HexCheckReason>(r);
         EXPECT_NE(std::string(HexCheckReasonText(reason)), "") << r;
         EXPECT_EQ(HexCheckMessage({reason, 0}).substr(0, 24), "Fichier HEX refusé.\r\n\r\n");

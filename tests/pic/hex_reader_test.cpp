@@ -104,8 +104,15 @@ const ReadCase kReadCases[] = {
      {{0, {0xBBAA}}}},
     {"LinesWithoutColonPassedOver",
      "\n; comment :02000000AABB99\n   \nrandom text\n:0400100012345678D8\n\n"
-     "  :02000000AABB99\n:02000000AABB99\n:00000001FF\n",
+     ":02000000AABB99\n:00000001FF\n",
      {{8, {0x3412, 0x7856}}, {0, {0xBBAA}}}},
+    // Neither a byte-order mark nor an indentation may hide a record.
+    {"ByteOrderMarkAndIndentedRecords",
+     "\xEF\xBB\xBF:0400100012345678D8\n  :02000000AABB99\n\t:02002000abcd66\n",
+     {{8, {0x3412, 0x7856}}, {0, {0xBBAA}}, {0x10, {0xCDAB}}}},
+    {"ByteOrderMarkBeforeAComment",
+     "\xEF\xBB\xBF; made by hand\n:02002000abcd66\n",
+     {{0x10, {0xCDAB}}}},
     {"WrongChecksumStillDelivered", ":0400100012345678D9\n", {{8, {0x3412, 0x7856}}}},
     {"FileOrderNotSorted",
      ":020040000102BB\n:020020000304D7\n:020000000506F3\n:020040000102BB\n:00000001FF\n",
@@ -172,11 +179,15 @@ TEST(OpenHexFileTest, AsksForHexFilesAndOpensTheChoice) {
     HexFileReader reader;
     EXPECT_FALSE(OpenHexFile(reader, ui));  // cancelled
     EXPECT_EQ(reader.file, nullptr);
+    EXPECT_TRUE(reader.refusal.Ok());
     EXPECT_FALSE(OpenHexFile(reader, ui));  // cannot be opened
     EXPECT_EQ(reader.file, nullptr);
+    EXPECT_EQ(reader.refusal.reason, HexCheckReason::CannotOpen);
+    EXPECT_EQ(reader.refusal.path, path + ".missing");
     ASSERT_TRUE(OpenHexFile(reader, ui));
     EXPECT_NE(reader.file, nullptr);
     EXPECT_EQ(reader.path, path);
+    EXPECT_TRUE(reader.refusal.Ok());
 
     ASSERT_EQ(ui.fileRequests.size(), 3u);
     for (const auto& request : ui.fileRequests) {
@@ -196,7 +207,9 @@ TEST(OpenHexFileTest, AsksForHexFilesAndOpensTheChoice) {
 
 TEST(NextHexRecordErrors, ReadErrorEndsWithTheFlagSet) {
     HexFileReader reader;
-    ASSERT_TRUE(OpenHexFile(reader, ::testing::TempDir()));  // a directory: opens, cannot be read
+    // A stream open for writing only: every read fails.
+    reader.file = std::fopen(test::WriteHexTestFile("write_only", "").c_str(), "w");
+    ASSERT_NE(reader.file, nullptr);
     uint32_t address = 0;
     const uint16_t* words = nullptr;
     EXPECT_EQ(NextHexRecord(reader, address, words), 0u);

@@ -121,7 +121,10 @@ const ParseCase kParseCases[] = {
      0,
      {0x12, 0x34, 0x56, 0x78}},
     {"TextAfterChecksum", ":00000001FF;end\n", E::TrailingText, true, true, true, 0, 0, 1},
-    {"BlankBeforeColon", " :00000001FF", E::NotARecord, false, false, false},
+    // An indented record is a record, never a comment that hides it.
+    {"BlanksBeforeColon", " \t :00000001FF", E::None, true, true, true, 0, 0, 1},
+    {"BlanksOnly", " \t \r\n", E::NotARecord, false, false, false},
+    {"ColonNotFirst", "; note: :00000001FF", E::NotARecord, false, false, false},
     {"Empty", "", E::NotARecord, false, false, false},
 };
 
