@@ -28,7 +28,13 @@ bool CProgressHost::Progress(uint64_t done, uint64_t total) {
         onProgress(done, total);
     }
     m_ui.UpdateProgress(done, m_text(done, total));
-    return !m_ui.ProgressCancelled();
+    if (m_ui.ProgressCancelled()) {
+        if (!cancelLine.empty()) {
+            Log(cancelLine);
+        }
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tavlo

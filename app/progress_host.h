@@ -31,6 +31,8 @@ public:
     void Pause(uint32_t millis) override;
     bool Progress(uint64_t done, uint64_t total) override;
 
+    // Logged when the operator's cancel is handed to the operation.
+    std::string cancelLine;
     // Called at each step before the window is moved on (e.g. for log lines).
     std::function<void(uint64_t done, uint64_t total)> onProgress;
     // The last `done` reported, 0 before the first.

@@ -14,14 +14,14 @@
 #include "base/stopwatch.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_image.h"
+#include "pic/pic_reports.h"
 
 namespace tavlo {
 
 namespace {
-constexpr uint16_t kConfigBase = 0x2000;  // ID and configuration words start here
 // A backup reads program memory and the eight words from the ID words to the
 // configuration word.
-constexpr uint32_t kBackupWords = 0x2008;
+constexpr uint32_t kBackupWords = kPicConfigWordAddress + 1;
 constexpr uint64_t kWordsPerLogLine = 256;
 
 constexpr const char* kResetPrompt = "Appuyer maintenant sur le bouton RESET";
@@ -31,24 +31,17 @@ constexpr const char* kVerifyCaption = "Vérification du PIC";
 constexpr const char* kHexFilter = "Fichier hex";
 constexpr const char* kHexPattern = "*.hex";
 
-// Where Read PIC's walk goes after a read of the four words at `address`.
-uint16_t NextReadAddress(uint16_t address) {
-    return static_cast<uint16_t>(address - 0x1FFC) <= 3 ? 0 : static_cast<uint16_t>(address + 4);
-}
-
 // The address of the four-word read that brought word `index` of a read from 0.
 uint16_t ReadAddressOf(uint64_t index) {
-    return static_cast<uint16_t>(index & ~uint64_t{3});
+    return static_cast<uint16_t>(index & ~uint64_t{kPicReadWords - 1});
 }
 
-// The words a backup keeps: program memory, the four ID words and the
-// configuration word. 0x2004-0x2006 do not exist in the PIC; what the boot
-// loader answers for them could not be programmed back.
+// The words read from 0 that a backup keeps, with their addresses.
 std::vector<HexWord> BackupWords(const std::vector<uint16_t>& words) {
     std::vector<HexWord> kept;
     kept.reserve(words.size());
     for (uint32_t address = 0; address < words.size(); ++address) {
-        if (address < 0x2004 || address == 0x2007) {
+        if (IsBackupWord(address)) {
             kept.push_back({address, words[address]});
         }
     }
@@ -73,11 +66,11 @@ void CtavloDlg::RunReadResetPrompt() {
     // As Read PIC reading at address 0: the exchanges around the box depend on
     // where the last read left the boot loader.
     const uint16_t previous = m_nextReadAddress;
-    if (previous < kConfigBase) {
+    if (previous < kPicConfigBase) {
         ReadPreamble();
     }
     m_ui.ShowBox({kResetPrompt, kReadCaption, BoxIcon::None, BoxButtons::Ok});
-    if (previous >= kConfigBase) {
+    if (previous >= kPicConfigBase) {
         std::array<uint16_t, 4> words{};
         ops::ReadWords(0, words);
         ClearLogSelection();
