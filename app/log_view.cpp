@@ -246,8 +246,9 @@ void CLogView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
     UpdateScrollRange();
     // Only rows that land inside the visible part need drawing.
-    if (start < TopRow() + VisibleRows() + 1) {
-        viewport()->update();
+    const QRect rows = visualRect(m_model->index(start)).united(visualRect(m_model->index(end)));
+    if (rows.intersects(viewport()->rect())) {
+        viewport()->update(rows);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -484,6 +485,9 @@ TEST_F(MainDialogTest, LogKeepsOrderShowsTheLastLineAndSelectsNothing) {
     EXPECT_TRUE(InView(log, log->count() - 1));
     EXPECT_FALSE(InView(log, 0));
     EXPECT_TRUE(NothingSelected(log));
+    const QScrollBar* bar = log->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());  // the bar shows the end too
 
     // The operator may pick a line; the next line logged takes the selection away.
     const int newest = log->count() - 1;
