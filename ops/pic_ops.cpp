@@ -61,6 +61,12 @@ Result Erase() {
 Result ProgramRecord(uint16_t address, const uint16_t* words, uint32_t count, bool typeA,
                      RecordReply& reply) {
     const bool attached = deviceAttached;
+    if (count == 0 || count > HexWordsPerReport(hidCaps.OutputReportByteLength)) {
+        // Not a record one data report carries (and past the buffer's end for a
+        // large count): nothing is sent.
+        reply = RecordReply{};
+        return {attached ? Outcome::TransferFailed : Outcome::NoBoard};
+    }
     PackProgramHeader(OutputReport, count, typeA);
     SendReport(OutputReport);  // with the board closed, the send's own failure path
 
@@ -195,7 +201,9 @@ Result CompareWords(const std::vector<HexWord>& expected, std::vector<WordDiffer
         }
         for (; i < sorted.size() && sorted[i].address < start + kPicReadWords; ++i) {
             const uint16_t actual = four[sorted[i].address - start];
-            if (actual != sorted[i].value) {
+            // The PIC keeps 14 bits a word: the two upper bits of a file's word never
+            // reach it, and reading them back as 0 is no difference.
+            if ((actual & kPicWordMask) != (sorted[i].value & kPicWordMask)) {
                 differences.push_back({sorted[i].address, sorted[i].value, actual});
             }
         }

@@ -27,8 +27,9 @@ struct RecordReply {
     uint16_t word5 = 0;  // bytes 5-6
 };
 // One record: the header ('R', count + 1, type-A flag), the data report (address,
-// words) and its reply. `count` is 1 to the report's capacity. Refused when the
-// status is not 0.
+// words) and its reply. `count` is 1 to the report's capacity
+// (HexWordsPerReport); any other count sends nothing and ends TransferFailed.
+// Refused when the status is not 0.
 Result ProgramRecord(uint16_t address, const uint16_t* words, uint32_t count, bool typeA,
                      RecordReply& reply);
 // The header with 0 words that ends programming.
@@ -42,7 +43,10 @@ Result ProgramImage(const HexImage& image, bool typeA, Host& host);
 
 // Reads `count` words from `first` on, four per exchange (the caller has done
 // the preamble and the operator's RESET). Progress(words done, count) after each
-// exchange. `words` holds what was read, also when the outcome is not Done.
+// exchange. `words` holds what was read, also when the outcome is not Done. A
+// read never straddles 0x2000, and the range stops at 0xFFFF: past it the walk
+// would come back into program memory, which needs the operator's RESET first
+// (then `words` holds fewer than `count` words).
 Result ReadRange(uint32_t first, uint32_t count, std::vector<uint16_t>& words, Host& host);
 
 struct WordDifference {
@@ -52,7 +56,8 @@ struct WordDifference {
 };
 // Reads back every expected word (in as few exchanges as four-word reads allow,
 // program memory before the ID/configuration words) and lists those that differ,
-// in address order. Progress(words compared, expected.size()).
+// in address order, comparing the 14 bits a PIC word holds. Progress(words
+// compared, expected.size()).
 Result CompareWords(const std::vector<HexWord>& expected, std::vector<WordDifference>& differences,
                     Host& host);
 

@@ -10,6 +10,8 @@
 
 namespace tavlo {
 
+// A PIC word holds 14 bits.
+inline constexpr uint16_t kPicWordMask = 0x3FFF;
 inline constexpr uint8_t kPicReadCommand = 0x72;     // 'r'
 inline constexpr uint8_t kPicEraseCommand = 0x77;    // 'w'
 inline constexpr uint8_t kPicProgramCommand = 0x52;  // 'R'

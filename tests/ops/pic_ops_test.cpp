@@ -201,6 +201,24 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::TransferFailed,
                  {kHeaderTwo}},
         StepCase{"ProgramRecordNoBoard", Detached, ProgramTwo, Outcome::NoBoard, {}},
+        // A 65-byte data report carries 31 words; 32 must not run past it.
+        StepCase{"ProgramRecordTooLong",
+                 NoFault,
+                 [] {
+                     const std::vector<uint16_t> words(32, 0x0101);
+                     RecordReply reply;
+                     return ProgramRecord(0, words.data(), 32, false, reply);
+                 },
+                 Outcome::TransferFailed,
+                 {}},
+        StepCase{"ProgramRecordEmpty",
+                 NoFault,
+                 [] {
+                     RecordReply reply;
+                     return ProgramRecord(0, kTwoWords, 0, false, reply);
+                 },
+                 Outcome::TransferFailed,
+                 {}},
         StepCase{"EndHeader",
                  NoFault,
                  [] { return EndHeader(false); },
@@ -457,6 +475,22 @@ TEST_F(PicOpsTest, CompareWordsAfterProgramming) {
     EXPECT_EQ(differences[0].address, 0x0045u);
     EXPECT_EQ(differences[0].expected, 0x0A05);
     EXPECT_EQ(differences[0].actual, 0x0000);
+}
+
+TEST_F(PicOpsTest, CompareWordsLooksAtTheFourteenBitsAWordHolds) {
+    Attach();
+    // The two upper bits of a file's word never reach the PIC.
+    const HexImage image = ImageOf({{0x0010, {0xC123, 0xFFFF, 0x4000}, 1}});
+    ASSERT_TRUE(ProgramImage(image, false, host).Ok());
+    std::vector<WordDifference> differences;
+
+    ASSERT_TRUE(CompareWords(HexImageWords(image), differences, host).Ok());
+    EXPECT_TRUE(differences.empty());
+
+    board->memory.Write(0x0011, 0x3FFE);  // a bit the PIC does hold
+    ASSERT_TRUE(CompareWords(HexImageWords(image), differences, host).Ok());
+    ASSERT_EQ(differences.size(), 1u);
+    EXPECT_EQ(differences[0].address, 0x0011u);
 }
 
 TEST_F(PicOpsTest, CompareWordsFailures) {

@@ -1,6 +1,7 @@
 // Read PIC, Erase PIC and Write PIC on the real dialog over a simulated board:
 // the order of prompts and reports on the wire, the log lines, the boxes, and a
 // full erase / program / read-back round trip.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCheckBox>
@@ -640,6 +641,64 @@ TEST_F(PicCommandsTest, WritePicRefusesAFifo) {
     }
     EXPECT_EQ(board->endHeaders, 0u);
     EXPECT_TRUE(board->programmed.empty());
+}
+
+// A pipe cannot be checked and then sent as it was checked: nothing goes to the
+// board, and above all no success box over an untouched PIC.
+TEST_F(PicCommandsTest, WritePicSendsNothingFromAPipe) {
+    const std::string path = ::testing::TempDir() + "tavlo_pipe.hex";
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    // Held open for reading, so that the writer neither waits nor finds the pipe closed.
+    const int keep = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(keep, 0);
+    if (std::FILE* out = std::fopen(path.c_str(), "w")) {
+        std::fputs(kThreeRecords.c_str(), out);  // fits in the pipe's buffer
+        std::fclose(out);
+    }
+    ui.files.push_back(path);
+
+    Click(kWritePic);
+
+    close(keep);
+    std::remove(path.c_str());
+    EXPECT_TRUE(sim.trace.empty());
+    EXPECT_TRUE(board->programmed.empty());
+    EXPECT_EQ(board->endHeaders, 0u);
+    for (const BoxRequest& box : ui.boxes) {
+        EXPECT_NE(box.caption, "PIC") << box.text;
+    }
+}
+
+// What goes out is the file as it was checked, even when it is rewritten while
+// the RESET box waits for the operator.
+TEST_F(PicCommandsTest, WritePicSendsTheFileAsItWasChecked) {
+    const std::string path = WriteHexFile(kThreeRecords);
+    ui.onBox = [this, &path](const BoxRequest& box) {
+        boxMarks.emplace_back(sim.trace.size(), box.caption);
+        if (box.caption == "Programmation du PIC") {
+            // Another record, a line no check would pass, and no end record.
+            const std::string damaged =
+                DataRecord(0x0000, {0x0BAD, 0x0BAD}) + ":10zz not a record\n";
+            if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+                std::fputs(damaged.c_str(), out);
+                std::fclose(out);
+            }
+        }
+    };
+    ui.files.push_back(path);
+
+    Click(kWritePic);
+
+    EXPECT_EQ(Timeline(), Join({{kJumperBox},
+                                kPreamble,
+                                {kWriteResetBox, "header 9", "data 0000", "header 3", "data 0010",
+                                 "header 2", "data 0020", "header 0", kResultBox}}));
+    const auto written = Written();
+    ASSERT_EQ(written.size(), 10u);
+    EXPECT_EQ(Prefix(written[4], 19), DataReport(0x0000, kWords1));
+    EXPECT_EQ(board->memory.Read(0x0000), kWords1[0]);
+    EXPECT_EQ(ui.boxes.back().text, kSuccessText);
 }
 
 TEST_F(PicCommandsTest, ReadAfterCompletedWritePrompts) {
