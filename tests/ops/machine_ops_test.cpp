@@ -264,7 +264,7 @@ TEST_F(MachineOpsTest, CutCycleWireBytesOnShortReports) {
 struct CycleCase {
     const char* name;
     uint32_t repeat;
-    std::function<void(MachineOpsTest&, sim::Board&, sim::SimDevice&, RecordingHost&)> setup;
+    std::function<void(sim::SimDevice&, RecordingHost&)> setup;
     Outcome outcome;
     std::vector<std::string> lines;
     size_t cuts;  // cut commands the board took
@@ -280,7 +280,7 @@ TEST_P(CutCycleTest, EndsAndLogs) {
     const CycleCase& c = GetParam();
     RecordingHost host;
     Attach();
-    c.setup(*this, *board, Device(), host);
+    c.setup(Device(), host);
     const Result result =
         CutCycle({.steps = 40, .tempo = 7, .motors = 0xFF, .repeat = c.repeat}, host);
     EXPECT_EQ(result.outcome, c.outcome) << OutcomeText(result.outcome);
@@ -290,11 +290,11 @@ TEST_P(CutCycleTest, EndsAndLogs) {
 }
 
 const std::vector<CycleCase> kCycleCases = {
-    {"Ready", 1, [](auto&, auto&, auto&, auto&) {}, Outcome::Done, {"0", "100"}, 1},
-    {"RepeatZero", 0, [](auto&, auto&, auto&, auto&) {}, Outcome::Done, {"0"}, 0},
+    {"Ready", 1, [](auto&, auto&) {}, Outcome::Done, {"0", "100"}, 1},
+    {"RepeatZero", 0, [](auto&, auto&) {}, Outcome::Done, {"0"}, 0},
     {"NoBoard",
      2,
-     [](auto&, auto&, auto&, auto&) {
+     [](auto&, auto&) {
          CloseDevice();
          deviceAttached = false;
      },
@@ -304,26 +304,26 @@ const std::vector<CycleCase> kCycleCases = {
     // The first poll's read times out: its line shows the value set before it.
     {"SilentBoard",
      1,
-     [](auto&, auto&, sim::SimDevice& d, auto&) { d.faults.silent = true; },
+     [](sim::SimDevice& d, auto&) { d.faults.silent = true; },
      Outcome::TransferFailed,
      {"1", kStopped, "0"},
      0},
     {"WriteRefusedInTheStepData",
      2,
-     [](auto&, auto&, sim::SimDevice& d, auto&) { d.faults.failWriteAt = 3; },
+     [](sim::SimDevice& d, auto&) { d.faults.failWriteAt = 3; },
      Outcome::TransferFailed,
      {"0", kStopped, "100"},
      1},
     // Nothing more to wait for, but the step data did not all reach the board.
     {"WriteRefusedInTheLastStepData",
      1,
-     [](auto&, auto&, sim::SimDevice& d, auto&) { d.faults.failWriteAt = 2; },
+     [](sim::SimDevice& d, auto&) { d.faults.failWriteAt = 2; },
      Outcome::TransferFailed,
      {"0", "100"},
      1},
     {"CancelledBetweenRepetitions",
      3,
-     [](auto&, auto&, auto&, RecordingHost& h) { h.stopAt = 2; },
+     [](auto&, RecordingHost& h) { h.stopAt = 2; },
      Outcome::Cancelled,
      {"0", "0", "100"},
      2},
