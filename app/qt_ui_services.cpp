@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <limits>
 
 #include "base/stopwatch.h"
 
@@ -12,7 +14,20 @@ namespace tavlo {
 
 namespace {
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
+
+QString Filter(const std::string& filterName, const std::string& pattern) {
+    return FromUtf8(filterName) + QStringLiteral(" (") + FromUtf8(pattern) + QStringLiteral(")");
+}
+
+// The progress bar counts in int; a larger total is scaled down to fit.
+int BarValue(uint64_t done, uint64_t total) {
+    constexpr uint64_t kMax = std::numeric_limits<int>::max();
+    return static_cast<int>(total <= kMax ? done : done / (total / kMax + 1));
+}
 }  // namespace
+
+QtUiServices::QtUiServices() = default;
+QtUiServices::~QtUiServices() = default;
 
 BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
     QString text = FromUtf8(request.text);
@@ -40,15 +55,53 @@ BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
 
 std::optional<std::string> QtUiServices::ChooseOpenFile(const std::string& filterName,
                                                         const std::string& pattern) {
-    const QString filter = FromUtf8(filterName) + QStringLiteral(" (") + FromUtf8(pattern) +
-                           QStringLiteral(")");
-    const QString path =
-        QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), QString(), filter);
+    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
+                                                      QString(), Filter(filterName, pattern));
     if (path.isEmpty()) {
         return std::nullopt;
     }
     return path.toStdString();
 }
+
+std::optional<std::string> QtUiServices::ChooseSaveFile(const std::string& filterName,
+                                                        const std::string& pattern) {
+    // The caller adds the extension and asks before replacing a file, in French.
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
+                                                      QString(), Filter(filterName, pattern),
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path.toStdString();
+}
+
+void QtUiServices::BeginProgress(const std::string& caption, uint64_t total) {
+    m_progressTotal = total;
+    m_progress = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+    m_progress->setWindowTitle(FromUtf8(caption));
+    m_progress->setCancelButtonText(QStringLiteral("Annuler"));
+    m_progress->setRange(0, BarValue(total, total));
+    // Nothing else in the window may start while the work runs.
+    m_progress->setWindowModality(Qt::ApplicationModal);
+    m_progress->setMinimumDuration(1000);
+    m_progress->setAutoReset(false);
+    m_progress->setAutoClose(false);
+    m_progress->setValue(0);
+}
+
+void QtUiServices::UpdateProgress(uint64_t done, const std::string& text) {
+    if (!m_progress) {
+        return;
+    }
+    m_progress->setLabelText(FromUtf8(text));
+    // Once the window is shown, setting the value also lets it handle its events
+    // (its own drawing, "Annuler").
+    m_progress->setValue(BarValue(done, m_progressTotal));
+}
+
+bool QtUiServices::ProgressCancelled() { return m_progress && m_progress->wasCanceled(); }
+
+void QtUiServices::EndProgress() { m_progress.reset(); }
 
 void QtUiServices::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 

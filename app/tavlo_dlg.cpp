@@ -2,16 +2,18 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimerEvent>
 
 #include "app/about_dlg.h"
 #include "app/app_icon.h"
 #include "app/dialog_builder.h"
 #include "app/field_transfer.h"
+#include "app/log_view.h"
 #include "base/log_line.h"
 #include "base/stopwatch.h"
 #include "hexedit/hex_edit.h"
@@ -23,6 +25,8 @@ namespace tavlo {
 namespace {
 constexpr int kTimerPeriodMs = 500;
 constexpr unsigned kAboutCommand = 16;  // IDM_ABOUTBOX
+constexpr const char* kSavePicItem = "Sauvegarder le PIC dans un fichier HEX...";
+constexpr const char* kVerifyPicItem = "Vérifier le PIC avec un fichier HEX...";
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
@@ -41,15 +45,21 @@ CtavloDlg::CtavloDlg(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui
                         if (control.id == res::kIdAddressEdit) {
                             return new CHexEdit(parent);
                         }
+                        if (control.id == res::kIdLog) {
+                            return new CLogView(parent);
+                        }
                         return nullptr;
                     });
     m_controls = built.byId;
     m_connectedCheck = static_cast<QCheckBox*>(Control(res::kIdConnected));
     m_typeACheck = static_cast<QCheckBox*>(Control(res::kIdTypeA));
-    m_logList = static_cast<QListWidget*>(Control(res::kIdLog));
+    m_logList = static_cast<CLogView*>(Control(res::kIdLog));
     m_addressEdit = static_cast<CHexEdit*>(Control(res::kIdAddressEdit));
     m_addressEdit->SetMessageBoxService(&m_ui);
     WireCommands();
+    // The About box is also where help is usually looked for.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { OnSysCommand(kAboutCommand, 0); });
 }
 
 CtavloDlg::~CtavloDlg() = default;
@@ -160,9 +170,25 @@ void CtavloDlg::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     QMenu menu(this);
+    QAction* save = nullptr;
+    QAction* verify = nullptr;
+    // The PIC entries need the board, as the buttons do.
+    if (m_connected) {
+        save = menu.addAction(FromUtf8(kSavePicItem));
+        verify = menu.addAction(FromUtf8(kVerifyPicItem));
+        menu.addSeparator();
+    }
     QAction* about = menu.addAction(FromUtf8(itemText));
-    if (menu.exec(event->globalPos()) == about) {
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == nullptr) {
+        return;
+    }
+    if (chosen == about) {
         OnSysCommand(kAboutCommand, 0);
+    } else if (chosen == save) {
+        OnSavePic();
+    } else if (chosen == verify) {
+        OnVerifyPic();
     }
 }
 
@@ -226,27 +252,13 @@ void CtavloDlg::OnDestroy() {
 }
 
 void CtavloDlg::AppendLog(const std::string& line) {
-    m_logList->addItem(FromUtf8(LogLine(line)));
+    m_logList->AddLine(FromUtf8(LogLine(line)));
     ClearLogSelection();
-    // Bringing a line into view lays the whole list out again, which made every
-    // line cost time in proportion to the lines above it. The list is only drawn
-    // once the window handles its events again, so one scroll to the newest line
-    // then is enough, however many lines a command logged meanwhile.
-    if (!m_logScrollPending) {
-        m_logScrollPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_logScrollPending = false;
-                m_logList->scrollToItem(m_logList->item(m_logList->count() - 1));
-            },
-            Qt::QueuedConnection);
-    }
+    m_logList->ScrollToEnd();  // the list's rows have one height: this costs the same at any length
 }
 
 void CtavloDlg::ClearLogSelection() {
-    m_logList->clearSelection();
-    m_logList->setCurrentItem(nullptr, QItemSelectionModel::Clear);
+    m_logList->selectionModel()->clear();
 }
 
 void CtavloDlg::EnsureNormalMode() {

@@ -12,11 +12,12 @@
 #include "base/ui_services.h"
 
 class QCheckBox;
-class QListWidget;
 class QLineEdit;
 class CHexEdit;
 
 namespace tavlo {
+
+class CLogView;
 
 enum class CutDirection { Forward, Back };
 
@@ -59,6 +60,10 @@ public:
     void OnReadPic();
     void OnErasePic();
     void OnWritePic();
+    // The dialog menu's PIC entries: the whole PIC into a HEX file, and the PIC
+    // compared with a HEX file.
+    void OnSavePic();
+    void OnVerifyPic();
 
     // The control with that template id, nullptr when there is none.
     QWidget* Control(int id) const;
@@ -68,7 +73,7 @@ public:
     // Members, in declaration order.
     QCheckBox* m_connectedCheck = nullptr;  // res::kIdConnected
     QCheckBox* m_typeACheck = nullptr;      // res::kIdTypeA
-    QListWidget* m_logList = nullptr;       // res::kIdLog
+    CLogView* m_logList = nullptr;          // res::kIdLog
     QIcon m_icon;
     QDialog* m_connectWindow = nullptr;  // template 129, made only while the board is absent
     int m_timerId = 0;
@@ -93,8 +98,9 @@ private:
     void WireCommands();
     QLineEdit* NumberField(int id) const;
     void CentreConnectWindow();
+    // Read PIC's RESET prompt, for the PIC entries that read from address 0.
+    void RunReadResetPrompt();
     bool m_destroyed = false;
-    bool m_logScrollPending = false;  // a scroll to the newest log line is queued
     std::map<int, QWidget*> m_controls;
     UiServices& m_ui;
 };

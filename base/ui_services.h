@@ -28,6 +28,31 @@ public:
     // path of the chosen file, or nothing when the chooser was cancelled.
     virtual std::optional<std::string> ChooseOpenFile(const std::string& filterName,
                                                       const std::string& pattern) = 0;
+    // The save-file chooser with one filter. The path as the operator typed or
+    // picked it, or nothing when the chooser was cancelled. The caller adds the
+    // extension and asks before replacing a file, so that both go through its boxes.
+    virtual std::optional<std::string> ChooseSaveFile(const std::string& filterName,
+                                                      const std::string& pattern) {
+        (void)filterName;
+        (void)pattern;
+        return std::nullopt;
+    }
+    // Long work: a modal window with the work's progress and "Annuler", shown only
+    // once the work has lasted about a second, so short work shows nothing.
+    // BeginProgress opens it for `total` units; UpdateProgress moves it to `done`
+    // with a line saying where the work is (and lets the window answer the
+    // operator); ProgressCancelled is true once the operator asked to stop;
+    // EndProgress closes it.
+    virtual void BeginProgress(const std::string& caption, uint64_t total) {
+        (void)caption;
+        (void)total;
+    }
+    virtual void UpdateProgress(uint64_t done, const std::string& text) {
+        (void)done;
+        (void)text;
+    }
+    virtual bool ProgressCancelled() { return false; }
+    virtual void EndProgress() {}
     // Shows the wait cursor until EndWaitCursor puts the previous one back.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;

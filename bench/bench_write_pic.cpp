@@ -2,13 +2,13 @@
 // handler, against the simulated board answering at once: the utility's own time
 // per record, beside the wire floor a full-speed USB link imposes (one 1 ms frame
 // per report, three reports per record), counted by the board's virtual clock.
-#include <QApplication>
-#include <QListWidget>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 #include <filesystem>
 
-#include "base/stopwatch.h"
+#include "app/log_view.h"
 #include "app/tavlo_dlg.h"
+#include "base/stopwatch.h"
 #include "pic/hex_writer.h"
 #include "sim/simulated_platform.h"
 #include "support/recording_ui.h"

@@ -126,6 +126,17 @@ bare_ms = median_ms([os.path.join(work, "bare_write"), "/dev/null"])
 rows.append(("7. tavlo-cli --simulate status: exec to exit (bounds the first report)",
              f"{cli_ms:.1f} ms (median of 20); bare C open+write 65 B {bare_ms:.1f} ms",
              "<= 20 ms", cli_ms <= 20))
+lg = bench("log.json")
+first = ns(lg["BM_LogAppend/1/real_time"])
+last = ns(lg["BM_LogAppend/200000/real_time"])
+widget_first = ns(lg["BM_ListWidgetAppend/1/real_time"])
+widget_last = ns(lg["BM_ListWidgetAppend/200000/real_time"])
+rows.append(("8. log line as a click pays it: 200 000th line / 1st",
+             f"{last / 1e3:.0f} us / {first / 1e3:.0f} us = {last / first:.2f}x", "<= 1.5x",
+             last / first <= 1.5))
+rows.append(("   the list widget it replaced",
+             f"{widget_last / 1e3:.0f} us / {widget_first / 1e3:.0f} us = "
+             f"{widget_last / widget_first:.0f}x", "reported", True))
 
 print(f"tavlo benchmarks — {time.strftime('%Y-%m-%d')} — {platform.machine()}, "
       f"{os.cpu_count()} cores, {platform.platform()}")

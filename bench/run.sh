@@ -2,13 +2,13 @@
 # Builds in Release and runs every benchmark, then prints one table with the
 # figures and their ratios: exchange cost, Write PIC against the USB floor, the
 # search while the board is absent, HEX reading beside srec_cat and Python's
-# intelhex on the same generated file, and start-up.
+# intelhex on the same generated file, start-up, and the cost of a log line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh --bench
 dir=build-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTAVLO_BENCH=ON -DTAVLO_TESTS=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target bench_transport bench_write_pic startup_probe hexread hexgen \
+cmake --build "$dir" -j"$(nproc)" --target bench_transport bench_write_pic bench_log startup_probe hexread hexgen \
   bench_cli tavlo-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -16,6 +16,8 @@ trap 'rm -rf "$work"' EXIT
 "$dir/bench/bench_transport" --benchmark_min_time=1 --benchmark_format=json >"$work/transport.json"
 QT_QPA_PLATFORM=offscreen "$dir/bench/bench_write_pic" --benchmark_min_time=2 \
   --benchmark_format=json >"$work/write_pic.json"
+QT_QPA_PLATFORM=offscreen "$dir/bench/bench_log" --benchmark_min_time=2 \
+  --benchmark_format=json >"$work/log.json"
 
 "$dir/bench/bench_cli" --benchmark_min_time=1 --benchmark_format=json >"$work/cli.json"
 cc -O2 -o "$work/bare_write" bench/bare_write.c

@@ -1,6 +1,7 @@
 // Machine commands (jumper in normal position): status, version, motors and the
 // cut cycle. The handlers gather the dialog's values, run the board operation
 // and log what it gives back; the bytes on the wire are the operation's.
+#include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
 #include "base/log_line.h"
 #include "machine/machine_reports.h"
@@ -90,6 +91,17 @@ void CtavloDlg::RunCutCycle(CutDirection direction) {
     params.motors = m_motors;
     params.repeat = m_cutRepeat;
     params.back = direction == CutDirection::Back;
+    if (params.repeat > 1) {
+        // Many repetitions can take minutes: show where the cycle is, and let the
+        // operator stop it between two repetitions.
+        CProgressHost host(
+            *this, m_ui, "Cycle de coupe", params.repeat, [](uint64_t done, uint64_t total) {
+                return "Répétition " + std::to_string(done + 1) + " / " + std::to_string(total);
+            });
+        host.cancelLine = "Cycle de coupe annulé";
+        ops::CutCycle(params, host);
+        return;
+    }
     DialogHost host(*this);
     ops::CutCycle(params, host);
 }

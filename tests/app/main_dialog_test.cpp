@@ -6,13 +6,16 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/log_view.h"
 #include "app/tavlo_dlg.h"
 #include "base/version.h"
 #include "resources/dialog_templates.h"
@@ -467,18 +470,14 @@ TEST_F(MainDialogTest, ExitRefusedByAFieldDoesNotPromptForTheJumper) {
     EXPECT_TRUE(dialog->m_programmingMode);
 }
 
-std::vector<std::string> Lines(const QListWidget* list) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < list->count(); ++i) {
-        lines.push_back(list->item(i)->text().toStdString());
-    }
-    return lines;
+// Whether the whole line is in view once the window has handled its pending events.
+bool InView(const CLogView* log, int row) {
+    QApplication::processEvents();
+    return log->RowInView(row);
 }
 
-// Whether the line is in view once the window has handled its pending events.
-bool InView(const QListWidget* list, int row) {
-    QApplication::processEvents();
-    return list->viewport()->rect().contains(list->visualItemRect(list->item(row)));
+bool NothingSelected(const CLogView* log) {
+    return !log->selectionModel()->hasSelection() && !log->currentIndex().isValid();
 }
 
 TEST_F(MainDialogTest, LogKeepsOrderShowsTheLastLineAndSelectsNothing) {
@@ -487,7 +486,7 @@ TEST_F(MainDialogTest, LogKeepsOrderShowsTheLastLineAndSelectsNothing) {
     dialog->AppendLog("b");
     dialog->AppendLog("c");
     dialog->AppendLog("a");
-    EXPECT_EQ(Lines(dialog->m_logList), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"b", "c", "a"}));
 
     const std::string long99(99, 'x');
     dialog->AppendLog(long99);
@@ -497,85 +496,169 @@ TEST_F(MainDialogTest, LogKeepsOrderShowsTheLastLineAndSelectsNothing) {
         accents += "é";
     }
     dialog->AppendLog(std::string(60, 'a') + accents);  // cut after the 39th "é"
-    QListWidget* log = dialog->m_logList;
+    CLogView* log = dialog->m_logList;
     ASSERT_EQ(log->count(), 6);
-    EXPECT_EQ(log->item(3)->text().toStdString(), long99);
-    EXPECT_EQ(log->item(4)->text(), QString(99, 'y'));
-    EXPECT_EQ(log->item(5)->text(), QString(60, 'a') + QString(39, QChar(0xE9)));
+    EXPECT_EQ(log->Line(3).toStdString(), long99);
+    EXPECT_EQ(log->Line(4), QString(99, 'y'));
+    EXPECT_EQ(log->Line(5), QString(60, 'a') + QString(39, QChar(0xE9)));
 
     for (int i = 0; i < 200; ++i) {
         dialog->AppendLog(std::to_string(i));
     }
     EXPECT_TRUE(InView(log, log->count() - 1));
     EXPECT_FALSE(InView(log, 0));
-    EXPECT_TRUE(log->selectedItems().isEmpty());
-    EXPECT_EQ(log->currentRow(), -1);
+    EXPECT_TRUE(NothingSelected(log));
+    const QScrollBar* bar = log->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());  // the bar shows the end too
+
+    // The operator may pick a line; the next line logged takes the selection away.
+    const int newest = log->count() - 1;
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {},
+                      log->visualRect(log->model()->index(newest, 0)).center());
+    EXPECT_EQ(log->currentIndex().row(), newest);
+    EXPECT_TRUE(log->selectionModel()->isRowSelected(newest, {}));
+    dialog->AppendLog("next");
+    EXPECT_TRUE(NothingSelected(log));
+    EXPECT_TRUE(InView(log, newest + 1));
 }
 
 // Line indexes past 16 bits still bring the newest line into view.
 TEST_F(MainDialogTest, LogWorksPast65536Lines) {
     OpenDialog();
     dialog->show();
-    QListWidget* log = dialog->m_logList;
+    CLogView* log = dialog->m_logList;
     for (int i = 0; i < 65'540; ++i) {
         dialog->AppendLog(std::to_string(i));
     }
     dialog->AppendLog("last");
     ASSERT_EQ(log->count(), 65'541);
-    EXPECT_EQ(log->item(65'540)->text(), "last");
+    EXPECT_EQ(log->Line(65'540), "last");
     EXPECT_TRUE(InView(log, 65'540));
     EXPECT_FALSE(InView(log, 65'540 - 65'536));
-    EXPECT_TRUE(log->selectedItems().isEmpty());
+    EXPECT_TRUE(NothingSelected(log));
 }
+
+// Opens the dialog's menu as a right click does, keeps its entries' texts and
+// picks the entry with the text `pick` (an empty text closes the menu), then
+// runs `afterPick` once the window handles its events again (e.g. to close a
+// box the entry opened).
+QStringList OpenDialogMenu(CtavloDlg& dialog, const QString& pick,
+                           std::function<void()> afterPick = {}) {
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            return;
+        }
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            if (!pick.isEmpty() && action->text() == pick) {
+                chosen = action;
+            }
+        }
+        if (afterPick) {
+            QTimer::singleShot(0, afterPick);
+        }
+        if (chosen) {
+            menu->setActiveAction(chosen);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            dialog.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&dialog, &event);
+    return texts;
+}
+
+constexpr const char* kAboutItem = "&About KOTAR Utility...";
+constexpr const char* kSaveItem = "Sauvegarder le PIC dans un fichier HEX...";
+constexpr const char* kVerifyItem = "Vérifier le PIC avec un fichier HEX...";
 
 // The item "&About KOTAR Utility..." of the dialog's menu (system command 16)
 // opens the About box modally.
 TEST_F(MainDialogTest, AboutBoxFromTheDialogMenu) {
     OpenDialog();
     dialog->show();
-    QStringList menuTexts;
     QStringList aboutTexts;
     QString aboutTitle;
     bool aboutModal = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
+    const QStringList menuTexts = OpenDialogMenu(*dialog, kAboutItem, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        if (!about || about == dialog.get()) {
             return;
         }
-        for (QAction* action : menu->actions()) {
-            menuTexts << action->text();
+        aboutModal = about->isModal();
+        aboutTitle = about->windowTitle();
+        for (auto* label : about->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                aboutTexts << label->text();
+            }
         }
-        QTimer::singleShot(0, [&] {
-            QWidget* about = QApplication::activeModalWidget();
-            if (!about || about == dialog.get()) {
-                return;
-            }
-            aboutModal = about->isModal();
-            aboutTitle = about->windowTitle();
-            for (auto* label : about->findChildren<QLabel*>()) {
-                if (!label->text().isEmpty()) {
-                    aboutTexts << label->text();
-                }
-            }
-            for (auto* button : about->findChildren<QPushButton*>()) {
-                aboutTexts << button->text();
-                button->click();  // OK closes the box
-            }
-        });
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
+        for (auto* button : about->findChildren<QPushButton*>()) {
+            aboutTexts << button->text();
+            button->click();  // OK closes the box
+        }
     });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            dialog->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(dialog.get(), &event);
 
-    EXPECT_EQ(menuTexts, QStringList{"&About KOTAR Utility..."});
+    EXPECT_EQ(menuTexts, (QStringList{kSaveItem, kVerifyItem, "", kAboutItem}));
     EXPECT_TRUE(aboutModal);
     EXPECT_EQ(aboutTitle, "About");
     EXPECT_EQ(aboutTexts, (QStringList{"KOTAR utility", "QL3080 programmation",
                                        QStringLiteral("Version ") + tavlo::kVersion, "OK"}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(dialog->isVisible());
+}
+
+// The PIC entries need the board, as the buttons do: before it was found the
+// menu holds only the About item.
+TEST_F(BoardLaterTest, MenuHasThePicEntriesOnlyOnceConnected) {
+    OpenDialog();
+    dialog->show();
+    EXPECT_EQ(OpenDialogMenu(*dialog, ""), QStringList{kAboutItem});
+
+    board = sim.AddBoard("/dev/hidraw-late").board.get();
+    dialog->OnTimer(dialog->m_timerId);
+    ASSERT_TRUE(dialog->m_connected);
+    EXPECT_EQ(OpenDialogMenu(*dialog, ""), (QStringList{kSaveItem, kVerifyItem, "", kAboutItem}));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(sim.trace.empty());
+}
+
+// The menu's PIC entries run their commands: each starts with the jumper guard.
+TEST_F(MainDialogTest, MenuPicEntriesRunTheirCommands) {
+    OpenDialog();
+    dialog->show();
+    OpenDialogMenu(*dialog, kSaveItem);
+    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kToProgramming});
+    ASSERT_EQ(ui.saveRequests.size(), 1u);  // cancelled: the script is empty
+    EXPECT_EQ(ui.saveRequests[0].filterName, "Fichier hex");
+    EXPECT_EQ(ui.saveRequests[0].pattern, "*.hex");
+
+    OpenDialogMenu(*dialog, kVerifyItem);
+    ASSERT_EQ(ui.fileRequests.size(), 1u);
+    EXPECT_EQ(ui.fileRequests[0].filterName, "Fichier hex");
+    EXPECT_EQ(ui.boxes.size(), 1u);
+}
+
+TEST_F(MainDialogTest, F1OpensTheAboutBox) {
+    OpenDialog();
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    dialog->Control(1016)->setFocus();
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* about = QApplication::activeModalWidget(); about && about != dialog.get()) {
+            title = about->windowTitle();
+            about->close();
+        }
+    });
+    QTest::keyClick(dialog->Control(1016), Qt::Key_F1);
+    EXPECT_EQ(title, "About");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MainDialogTest, OnlyTheAboutCommandOpensTheAboutBox) {

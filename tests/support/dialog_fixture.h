@@ -3,17 +3,17 @@
 // box recorder and fake clock. SetUp adds one board (65/65) unless a test clears
 // `addBoard` in its constructor; OpenDialog runs the start-up.
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/stopwatch.h"
+#include "app/log_view.h"
 #include "app/tavlo_dlg.h"
+#include "base/stopwatch.h"
 #include "hexedit/hex_edit.h"
 #include "sim/simulated_platform.h"
 #include "support/recording_ui.h"
@@ -56,7 +56,7 @@ protected:
     std::vector<std::string> Log() const {
         std::vector<std::string> lines;
         for (int i = 0; i < dialog->m_logList->count(); ++i) {
-            lines.push_back(dialog->m_logList->item(i)->text().toStdString());
+            lines.push_back(dialog->m_logList->Line(i).toStdString());
         }
         return lines;
     }

@@ -39,6 +39,41 @@ std::optional<std::string> RecordingUi::ChooseOpenFile(const std::string& filter
     return answer;
 }
 
+std::optional<std::string> RecordingUi::ChooseSaveFile(const std::string& filterName,
+                                                       const std::string& pattern) {
+    saveRequests.push_back({filterName, pattern});
+    if (saveFiles.empty()) {
+        return std::nullopt;
+    }
+    auto answer = saveFiles.front();
+    saveFiles.pop_front();
+    return answer;
+}
+
+void RecordingUi::BeginProgress(const std::string& caption, uint64_t total) {
+    progressCaptions.push_back(caption);
+    progressTotal = total;
+    progressOpen = true;
+    m_updatesInWindow = 0;
+    m_cancelled = false;
+}
+
+void RecordingUi::UpdateProgress(uint64_t done, const std::string& text) {
+    progressDone.push_back(done);
+    progressTexts.push_back(text);
+    if (++m_updatesInWindow == cancelAtUpdate) {
+        m_cancelled = true;
+    }
+}
+
+bool RecordingUi::ProgressCancelled() {
+    return m_cancelled;
+}
+
+void RecordingUi::EndProgress() {
+    progressOpen = false;
+}
+
 void RecordingUi::BeginWaitCursor() {
     cursorEvents.push_back("wait+");
     ++waitDepth;

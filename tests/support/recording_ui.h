@@ -44,6 +44,21 @@ public:
     };
     std::vector<FileRequest> fileRequests;
 
+    // Answers for the next save choosers; a cancellation once the script is used up.
+    std::deque<std::optional<std::string>> saveFiles;
+    std::vector<FileRequest> saveRequests;
+
+    // The progress window: every caption it was opened with, every line it showed
+    // (in order), the updates while it was open and whether it is open now.
+    std::vector<std::string> progressCaptions;
+    std::vector<std::string> progressTexts;
+    std::vector<uint64_t> progressDone;
+    uint64_t progressTotal = 0;
+    bool progressOpen = false;
+    // The operator presses "Annuler" at this update of the current window (1 for
+    // the first); 0 never.
+    size_t cancelAtUpdate = 0;
+
     // "wait+" and "wait-" in order, and the depth now.
     std::vector<std::string> cursorEvents;
     int waitDepth = 0;
@@ -54,6 +69,12 @@ public:
     BoxAnswer ShowBox(const BoxRequest& request) override;
     std::optional<std::string> ChooseOpenFile(const std::string& filterName,
                                               const std::string& pattern) override;
+    std::optional<std::string> ChooseSaveFile(const std::string& filterName,
+                                              const std::string& pattern) override;
+    void BeginProgress(const std::string& caption, uint64_t total) override;
+    void UpdateProgress(uint64_t done, const std::string& text) override;
+    bool ProgressCancelled() override;
+    void EndProgress() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void SleepMillis(uint32_t millis) override;
@@ -61,6 +82,10 @@ public:
 
     // The texts of the boxes shown, in order.
     std::vector<std::string> BoxTexts() const;
+
+private:
+    size_t m_updatesInWindow = 0;
+    bool m_cancelled = false;
 };
 
 }  // namespace tavlo::test

@@ -1,0 +1,48 @@
+#pragma once
+// Long work in the window (a whole-PIC read, a verify, a cut cycle of several
+// repetitions): the operation's log lines go to the event log, its pauses
+// through the UI services, and its progress to the progress window, whose
+// "Annuler" makes the operation stop after its current exchange or repetition.
+// The window is open for as long as the host lives.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "base/ui_services.h"
+#include "ops/operation.h"
+
+namespace tavlo {
+
+class CtavloDlg;
+
+class CProgressHost : public ops::Host {
+public:
+    // The line the window shows for `done` of `total` units.
+    using TextFor = std::function<std::string(uint64_t done, uint64_t total)>;
+
+    CProgressHost(CtavloDlg& dialog, UiServices& ui, const std::string& caption, uint64_t total,
+                  TextFor text);
+    ~CProgressHost() override;
+    CProgressHost(const CProgressHost&) = delete;
+    CProgressHost& operator=(const CProgressHost&) = delete;
+
+    void Log(const std::string& line) override;
+    void Pause(uint32_t millis) override;
+    bool Progress(uint64_t done, uint64_t total) override;
+
+    // Logged when the operator's cancel is handed to the operation.
+    std::string cancelLine;
+    // Called at each step before the window is moved on (e.g. for log lines).
+    std::function<void(uint64_t done, uint64_t total)> onProgress;
+    // The last `done` reported, 0 before the first.
+    uint64_t Done() const { return m_done; }
+
+private:
+    CtavloDlg& m_dialog;
+    UiServices& m_ui;
+    TextFor m_text;
+    uint64_t m_done = 0;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,215 @@
+// The dialog menu's PIC entries (jumper in programming position): the whole PIC
+// saved to a HEX file that Write PIC takes back unchanged, and the PIC checked
+// word by word against a HEX file. Both read from address 0, so both run Read
+// PIC's RESET prompt first, and both leave Read PIC's walk where their reads
+// left the boot loader.
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+#include "app/pic_file_texts.h"
+#include "app/progress_host.h"
+#include "app/tavlo_dlg.h"
+#include "base/log_line.h"
+#include "base/stopwatch.h"
+#include "ops/pic_ops.h"
+#include "pic/hex_image.h"
+#include "pic/pic_reports.h"
+
+namespace tavlo {
+
+namespace {
+// A backup reads program memory and the eight words from the ID words to the
+// configuration word.
+constexpr uint32_t kBackupWords = kPicConfigWordAddress + 1;
+constexpr uint64_t kWordsPerLogLine = 256;
+
+constexpr const char* kResetPrompt = "Appuyer maintenant sur le bouton RESET";
+constexpr const char* kReadCaption = "Lecture du PIC";
+constexpr const char* kSaveCaption = "Sauvegarde du PIC";
+constexpr const char* kVerifyCaption = "Vérification du PIC";
+constexpr const char* kHexFilter = "Fichier hex";
+constexpr const char* kHexPattern = "*.hex";
+
+// The address of the four-word read that brought word `index` of a read from 0.
+uint16_t ReadAddressOf(uint64_t index) {
+    return static_cast<uint16_t>(index & ~uint64_t{kPicReadWords - 1});
+}
+
+// The words read from 0 that a backup keeps, with their addresses.
+std::vector<HexWord> BackupWords(const std::vector<uint16_t>& words) {
+    std::vector<HexWord> kept;
+    kept.reserve(words.size());
+    for (uint32_t address = 0; address < words.size(); ++address) {
+        if (IsBackupWord(address)) {
+            kept.push_back({address, words[address]});
+        }
+    }
+    return kept;
+}
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+std::string FileName(const std::string& path) {
+    return QFileInfo(FromUtf8(path)).fileName().toStdString();
+}
+
+std::string WordsText(const char* what, uint64_t done, uint64_t total) {
+    return std::string(what) + " : " + std::to_string(done) + " / " + std::to_string(total) +
+           " mots";
+}
+}  // namespace
+
+void CtavloDlg::RunReadResetPrompt() {
+    // As Read PIC reading at address 0: the exchanges around the box depend on
+    // where the last read left the boot loader.
+    const uint16_t previous = m_nextReadAddress;
+    if (previous < kPicConfigBase) {
+        ReadPreamble();
+    }
+    m_ui.ShowBox({kResetPrompt, kReadCaption, BoxIcon::None, BoxButtons::Ok});
+    if (previous >= kPicConfigBase) {
+        std::array<uint16_t, 4> words{};
+        ops::ReadWords(0, words);
+        ClearLogSelection();
+    }
+    m_resetPromptPending = false;
+}
+
+void CtavloDlg::OnSavePic() {
+    if (!m_connected) {
+        return;
+    }
+    EnsureProgrammingMode();
+    const auto chosen = m_ui.ChooseSaveFile(kHexFilter, kHexPattern);
+    if (!chosen) {
+        return;
+    }
+    const std::string path = WithHexExtension(*chosen);
+    if (QFileInfo::exists(FromUtf8(path))) {
+        const BoxAnswer answer = m_ui.ShowBox(
+            {"Le fichier " + FileName(path) + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
+             kSaveCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});
+        if (answer != BoxAnswer::Ok) {
+            return;
+        }
+    }
+    RunReadResetPrompt();
+
+    Stopwatch stopwatch;
+    stopwatch.Start();
+    std::vector<uint16_t> words;
+    ops::Result result;
+    {
+        CProgressHost host(
+            *this, m_ui, kSaveCaption, kBackupWords,
+            [](uint64_t done, uint64_t total) { return WordsText("Lecture du PIC", done, total); });
+        uint64_t logged = 0;
+        host.onProgress = [&](uint64_t done, uint64_t total) {
+            while (done - logged >= kWordsPerLogLine || (done == total && logged < done)) {
+                const uint64_t end = std::min(logged + kWordsPerLogLine, done);
+                AppendLog(
+                    ReadSpanLine(static_cast<uint32_t>(logged), static_cast<uint32_t>(end - 1)));
+                logged = end;
+            }
+        };
+        result = ops::ReadRange(0, kBackupWords, words, host);
+    }
+    if (!words.empty()) {
+        m_nextReadAddress = NextReadAddress(ReadAddressOf(words.size() - 1));
+    }
+    if (result.outcome == ops::Outcome::Cancelled) {
+        AppendLog("Sauvegarde annulée : aucun fichier écrit");
+        return;
+    }
+    if (!result.Ok() || words.size() < kBackupWords) {
+        AppendLog("Lecture du PIC interrompue : aucun fichier écrit");
+        m_ui.ShowBox({"La lecture du PIC a échoué : le fichier n'a pas été écrit.", kSaveCaption,
+                      BoxIcon::Exclamation, BoxButtons::Ok});
+        return;
+    }
+
+    // The file appears under its name only once it is complete: a full disk or
+    // a write error leaves any earlier file of that name as it was.
+    const std::string text = FormatHexWords(BackupWords(words));
+    QSaveFile file(FromUtf8(path));
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(text.data(), static_cast<qint64>(text.size())) ==
+                             static_cast<qint64>(text.size()) &&
+                         file.commit();
+    if (!written) {
+        AppendLog("Echec de l'écriture : aucun fichier écrit");
+        m_ui.ShowBox(
+            {"Impossible d'écrire le fichier " + path + " :\r\n" + file.errorString().toStdString(),
+             kSaveCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+        return;
+    }
+    stopwatch.Stop();
+    AppendLog("PIC sauvegardé dans " + FileName(path) + " en " +
+              FormatMicros(stopwatch.elapsedMicros) + " µs");
+}
+
+void CtavloDlg::OnVerifyPic() {
+    if (!m_connected) {
+        return;
+    }
+    EnsureProgrammingMode();
+    const auto chosen = m_ui.ChooseOpenFile(kHexFilter, kHexPattern);
+    if (!chosen) {
+        return;
+    }
+    // Checked as Write PIC checks a file, before the PIC is touched.
+    HexImage image;
+    const HexCheckResult check = LoadHexImage(*chosen, image);
+    if (!check.Ok()) {
+        m_ui.ShowBox(
+            {HexCheckMessage(check), kVerifyCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+        return;
+    }
+    const std::vector<HexWord> expected = HexImageWords(image);
+    RunReadResetPrompt();
+
+    Stopwatch stopwatch;
+    stopwatch.Start();
+    std::vector<ops::WordDifference> differences;
+    ops::Result result;
+    uint64_t compared = 0;
+    {
+        CProgressHost host(
+            *this, m_ui, kVerifyCaption, expected.size(),
+            [](uint64_t done, uint64_t total) { return WordsText("Vérification", done, total); });
+        result = ops::CompareWords(expected, differences, host);
+        compared = host.Done();
+    }
+    stopwatch.Stop();
+    if (compared > 0 && compared <= expected.size()) {
+        // The words are compared in address order: the last one compared was in
+        // the last read.
+        m_nextReadAddress = NextReadAddress(ReadAddressOf(expected[compared - 1].address));
+    }
+    if (result.outcome == ops::Outcome::Cancelled) {
+        AppendLog("Vérification annulée");
+        return;
+    }
+    if (!result.Ok()) {
+        AppendLog("Lecture du PIC interrompue : vérification impossible");
+        m_ui.ShowBox({"La lecture du PIC a échoué : le PIC n'a pas pu être vérifié.",
+                      kVerifyCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+        return;
+    }
+    const std::vector<std::string> lines = VerifyResultLines(differences);
+    std::string boxText = lines[0];
+    for (size_t i = 0; i < lines.size(); ++i) {
+        AppendLog(lines[i]);
+        if (i > 0) {
+            boxText += (i == 1 ? "\r\n\r\n" : "\r\n") + lines[i];
+        }
+    }
+    AppendLog(FormatMicros(stopwatch.elapsedMicros));
+    m_ui.ShowBox({boxText, kVerifyCaption,
+                  differences.empty() ? BoxIcon::None : BoxIcon::Exclamation, BoxButtons::Ok});
+}
+
+}  // namespace tavlo
