@@ -20,6 +20,7 @@
 #include "base/version.h"
 #include "resources/dialog_templates.h"
 #include "support/dialog_fixture.h"
+#include "resources/control_ids.h"
 
 namespace tavlo::test {
 namespace {
@@ -28,7 +29,7 @@ constexpr const char* kJumperCaption = "Jump QL3080";
 constexpr const char* kToProgramming = "Mettez le cavalier en position programmation";
 constexpr const char* kToNormal = "Mettez le cavalier en position normale";
 
-constexpr int kCommandIds[] = {1003, 1006, 1007, 1012, 1015, 1017, 1020, 1021, 1008};
+constexpr int kCommandIds[] = {res::kIdVersion, res::kIdStatus, res::kIdCutForward, res::kIdMotorOn, res::kIdMotorOff, res::kIdCutBack, res::kIdReadPic, res::kIdWritePic, res::kIdErasePic};
 
 bool TimerRegistered(QObject* object, int timerId) {
     for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(object)) {
@@ -62,10 +63,10 @@ TEST_F(MainDialogTest, BoardPresentAtStartUpConnectsWithoutTimerOrWindow) {
 
 TEST_F(MainDialogTest, StartUpShowsTheDefaultFieldValues) {
     OpenDialog();
-    EXPECT_EQ(Field(1013), "96");
-    EXPECT_EQ(Field(1011), "20");
-    EXPECT_EQ(Field(1016), "255");
-    EXPECT_EQ(Field(1018), "1");
+    EXPECT_EQ(Field(res::kIdSteps), "96");
+    EXPECT_EQ(Field(res::kIdTempo), "20");
+    EXPECT_EQ(Field(res::kIdMotors), "255");
+    EXPECT_EQ(Field(res::kIdCutRepeat), "1");
     EXPECT_EQ(Field(1030), "0x0000");
     EXPECT_EQ(dialog->m_steps, 96u);
     EXPECT_EQ(dialog->m_tempo, 20u);
@@ -129,7 +130,7 @@ TEST_F(BoardLaterTest, WindowShownFromTheFirstTickUntilTheTickThatFindsTheBoard)
     EXPECT_TRUE(ui.boxes.empty());
 
     // Found once, the board answers the commands.
-    Click(1006);
+    Click(res::kIdStatus);
     EXPECT_EQ(board->statusRequests, 1u);
 }
 
@@ -171,7 +172,7 @@ TEST_F(OversizeBoardTest, NotAttachedAndToldOnce) {
     EXPECT_FALSE(dialog->m_connected);
     EXPECT_FALSE(dialog->m_connectedCheck->isChecked());
     EXPECT_TRUE(dialog->ConnectWindow()->isVisible());
-    Click(1006);
+    Click(res::kIdStatus);
     EXPECT_TRUE(sim.trace.empty());
 }
 
@@ -198,7 +199,7 @@ TEST_F(ShortReportBoardTest, NotAttachedAndToldOnce) {
 // shows its message.
 TEST_F(BoardLaterTest, CommandsDoNothingBeforeTheBoardWasFound) {
     OpenDialog();
-    SetField(1013, "0");
+    SetField(res::kIdSteps, "0");
     for (int id : kCommandIds) {
         Click(id);
     }
@@ -229,10 +230,10 @@ TEST_P(FieldTransferTest, SavesInOrderAndStopsAtTheFirstFailure) {
     const TransferCase& c = GetParam();
     OpenDialog();
     dialog->show();
-    SetField(1013, c.steps);
-    SetField(1011, c.tempo);
-    SetField(1016, c.motors);
-    SetField(1018, c.repeat);
+    SetField(res::kIdSteps, c.steps);
+    SetField(res::kIdTempo, c.tempo);
+    SetField(res::kIdMotors, c.motors);
+    SetField(res::kIdCutRepeat, c.repeat);
 
     const bool saved = dialog->UpdateData(true);
 
@@ -262,13 +263,13 @@ constexpr const char* kNotANumber = "Please enter a positive integer.";
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldTransferTest,
     testing::Values(
-        TransferCase{"StepsZero", "0", "20", "7", "3", kSteps, 1013, 0, 20, 255, 1},
-        TransferCase{"Steps129", "129", "20", "7", "3", kSteps, 1013, 129, 20, 255, 1},
-        TransferCase{"StepsEmpty", "", "20", "7", "3", kNotANumber, 1013, 96, 20, 255, 1},
-        TransferCase{"TempoZero", "1", "0", "7", "3", kTempo, 1011, 1, 0, 255, 1},
-        TransferCase{"Tempo128", "128", "128", "7", "3", kTempo, 1011, 128, 128, 255, 1},
-        TransferCase{"TempoEmpty", "64", "", "7", "3", kNotANumber, 1011, 64, 20, 255, 1},
-        TransferCase{"MotorsEmpty", "64", "5", "", "3", kNotANumber, 1016, 64, 5, 255, 1},
+        TransferCase{"StepsZero", "0", "20", "7", "3", kSteps, res::kIdSteps, 0, 20, 255, 1},
+        TransferCase{"Steps129", "129", "20", "7", "3", kSteps, res::kIdSteps, 129, 20, 255, 1},
+        TransferCase{"StepsEmpty", "", "20", "7", "3", kNotANumber, res::kIdSteps, 96, 20, 255, 1},
+        TransferCase{"TempoZero", "1", "0", "7", "3", kTempo, res::kIdTempo, 1, 0, 255, 1},
+        TransferCase{"Tempo128", "128", "128", "7", "3", kTempo, res::kIdTempo, 128, 128, 255, 1},
+        TransferCase{"TempoEmpty", "64", "", "7", "3", kNotANumber, res::kIdTempo, 64, 20, 255, 1},
+        TransferCase{"MotorsEmpty", "64", "5", "", "3", kNotANumber, res::kIdMotors, 64, 5, 255, 1},
         TransferCase{"LowestPass", "1", "1", "0", "0", nullptr, 0, 1, 1, 0, 0},
         TransferCase{"HighestPass", "128", "127", "4294967295", "4294967295", nullptr, 0, 128, 127,
                      4294967295u, 4294967295u}),
@@ -277,13 +278,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MainDialogTest, ExitWithABadFieldStaysOpenEscapeClosesWithoutSaving) {
     OpenDialog();
     dialog->show();
-    SetField(1013, "200");
+    SetField(res::kIdSteps, "200");
     Click(1);
     ASSERT_EQ(ui.BoxTexts(), std::vector<std::string>{kSteps});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 
-    SetField(1011, "50");
+    SetField(res::kIdTempo, "50");
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
@@ -294,7 +295,7 @@ TEST_F(MainDialogTest, ExitWithABadFieldStaysOpenEscapeClosesWithoutSaving) {
 TEST_F(MainDialogTest, ExitWithGoodFieldsSavesAndCloses) {
     OpenDialog();
     dialog->show();
-    SetField(1016, "12");
+    SetField(res::kIdMotors, "12");
     Click(1);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -308,9 +309,9 @@ TEST_F(MainDialogTest, EnterInMotorsDoesNothing) {
     OpenDialog();
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
-    auto* motors = dialog->Control(1016);
+    auto* motors = dialog->Control(res::kIdMotors);
     motors->setFocus();
-    SetField(1016, "abc");  // would show a box if anything saved the fields
+    SetField(res::kIdMotors, "abc");  // would show a box if anything saved the fields
     QTest::keyClick(motors, Qt::Key_Return);
     QTest::keyClick(motors, Qt::Key_Enter);
     EXPECT_TRUE(dialog->isVisible());
@@ -364,16 +365,16 @@ TEST_P(JumperTest, PromptsOnlyWhenThePositionChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, JumperTest,
     testing::Values(
-        JumperCase{"Status", {1006}, {}, false},
-        JumperCase{"AllNormalCommands", {1003, 1006, 1007, 1012, 1015, 1017}, {}, false},
-        JumperCase{"ReadPic", {1020}, {kToProgramming}, true},
-        JumperCase{"ReadPicTwice", {1020, 1020}, {kToProgramming}, true},
-        JumperCase{"ReadThenMotorOn", {1020, 1012}, {kToProgramming, kToNormal}, false},
-        JumperCase{"EraseThenVersion", {1008, 1003}, {kToProgramming, kToNormal}, false},
-        JumperCase{"WriteThenCutBack", {1021, 1017}, {kToProgramming, kToNormal}, false},
-        JumperCase{"CutForwardThenWriteThenErase", {1007, 1021, 1008}, {kToProgramming}, true},
+        JumperCase{"Status", {res::kIdStatus}, {}, false},
+        JumperCase{"AllNormalCommands", {res::kIdVersion, res::kIdStatus, res::kIdCutForward, res::kIdMotorOn, res::kIdMotorOff, res::kIdCutBack}, {}, false},
+        JumperCase{"ReadPic", {res::kIdReadPic}, {kToProgramming}, true},
+        JumperCase{"ReadPicTwice", {res::kIdReadPic, res::kIdReadPic}, {kToProgramming}, true},
+        JumperCase{"ReadThenMotorOn", {res::kIdReadPic, res::kIdMotorOn}, {kToProgramming, kToNormal}, false},
+        JumperCase{"EraseThenVersion", {res::kIdErasePic, res::kIdVersion}, {kToProgramming, kToNormal}, false},
+        JumperCase{"WriteThenCutBack", {res::kIdWritePic, res::kIdCutBack}, {kToProgramming, kToNormal}, false},
+        JumperCase{"CutForwardThenWriteThenErase", {res::kIdCutForward, res::kIdWritePic, res::kIdErasePic}, {kToProgramming}, true},
         JumperCase{"BackAndForth",
-                   {1020, 1015, 1008, 1006},
+                   {res::kIdReadPic, res::kIdMotorOff, res::kIdErasePic, res::kIdStatus},
                    {kToProgramming, kToNormal, kToProgramming, kToNormal},
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -381,15 +382,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(JumperTest, AddressFieldIsResetOnlyWhenThePositionChanges) {
     OpenFollowingTheJumper();
     SetField(1030, "0x0123");
-    Click(1006);
+    Click(res::kIdStatus);
     EXPECT_EQ(Field(1030), "0x0123");
 
     // Reset to 0 before the read: the read starts at 0 and leaves the next address.
-    Click(1020);
+    Click(res::kIdReadPic);
     EXPECT_EQ(Field(1030), "0x0004");
 
     SetField(1030, "0x0040");
-    Click(1020);
+    Click(res::kIdReadPic);
     EXPECT_EQ(Field(1030), "0x0044");
 
     SetField(1030, "0x0123");
@@ -399,7 +400,7 @@ TEST_F(JumperTest, AddressFieldIsResetOnlyWhenThePositionChanges) {
         }
         MoveJumperAsAsked(box);
     };
-    Click(1012);
+    Click(res::kIdMotorOn);
     EXPECT_EQ(Field(1030), "0x0000");
     EXPECT_TRUE(board->motorsOn);
 }
@@ -449,21 +450,21 @@ TEST_P(CloseTest, ClosingAfterAProgrammingCommandAsksForTheNormalPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, CloseTest,
-    testing::Values(CloseCase{"EraseThenReject", {1008}, CloseCase::Reject, true},
-                    CloseCase{"ReadThenDone", {1020}, CloseCase::DoneZero, true},
-                    CloseCase{"WriteThenExit", {1021}, CloseCase::Exit, true},
-                    CloseCase{"EraseThenEscape", {1008}, CloseCase::Escape, true},
+    testing::Values(CloseCase{"EraseThenReject", {res::kIdErasePic}, CloseCase::Reject, true},
+                    CloseCase{"ReadThenDone", {res::kIdReadPic}, CloseCase::DoneZero, true},
+                    CloseCase{"WriteThenExit", {res::kIdWritePic}, CloseCase::Exit, true},
+                    CloseCase{"EraseThenEscape", {res::kIdErasePic}, CloseCase::Escape, true},
                     CloseCase{"NothingThenReject", {}, CloseCase::Reject, false},
-                    CloseCase{"StatusThenExit", {1006}, CloseCase::Exit, false},
-                    CloseCase{"ReadThenStatusThenDone", {1020, 1006}, CloseCase::DoneZero, false}),
+                    CloseCase{"StatusThenExit", {res::kIdStatus}, CloseCase::Exit, false},
+                    CloseCase{"ReadThenStatusThenDone", {res::kIdReadPic, res::kIdStatus}, CloseCase::DoneZero, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainDialogTest, ExitRefusedByAFieldDoesNotPromptForTheJumper) {
     OpenDialog();
     dialog->show();
-    Click(1008);
+    Click(res::kIdErasePic);
     ui.boxes.clear();
-    SetField(1011, "0");
+    SetField(res::kIdTempo, "0");
     Click(1);
     EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kTempo});
     EXPECT_TRUE(dialog->isVisible());
@@ -648,7 +649,7 @@ TEST_F(MainDialogTest, F1OpensTheAboutBox) {
     OpenDialog();
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
-    dialog->Control(1016)->setFocus();
+    dialog->Control(res::kIdMotors)->setFocus();
     QString title;
     QTimer::singleShot(0, [&] {
         if (QWidget* about = QApplication::activeModalWidget(); about && about != dialog.get()) {
@@ -656,7 +657,7 @@ TEST_F(MainDialogTest, F1OpensTheAboutBox) {
             about->close();
         }
     });
-    QTest::keyClick(dialog->Control(1016), Qt::Key_F1);
+    QTest::keyClick(dialog->Control(res::kIdMotors), Qt::Key_F1);
     EXPECT_EQ(title, "About");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -695,7 +696,7 @@ TEST_F(MainDialogTest, ControlsFollowTheTemplate) {
         ASSERT_NE(widget, nullptr) << control.id;
         EXPECT_EQ(widget->parentWidget(), dialog.get()) << control.id;
         EXPECT_TRUE(dialog->rect().contains(widget->geometry())) << control.id;
-        EXPECT_EQ(widget->isHidden(), control.id == 1031) << control.id;
+        EXPECT_EQ(widget->isHidden(), control.id == res::kIdHiddenDefault) << control.id;
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             EXPECT_EQ(button->text().toStdString(), control.text) << control.id;
         }
@@ -703,7 +704,7 @@ TEST_F(MainDialogTest, ControlsFollowTheTemplate) {
             tabStops.push_back(widget);
         }
     }
-    EXPECT_NE(qobject_cast<CHexEdit*>(dialog->Control(1030)), nullptr);
+    EXPECT_NE(qobject_cast<CHexEdit*>(dialog->Control(res::kIdAddressEdit)), nullptr);
     ASSERT_EQ(tabStops.size(), 19u);
     for (size_t i = 0; i + 1 < tabStops.size(); ++i) {
         QWidget* next = tabStops[i]->nextInFocusChain();

@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "support/dialog_fixture.h"
+#include "resources/control_ids.h"
 
 namespace tavlo::test {
 namespace {
 
-constexpr int kCutForward = 1007;
-constexpr int kCutRepeat = 1018;
+constexpr int kCutForward = res::kIdCutForward;
+constexpr int kCutRepeat = res::kIdCutRepeat;
 
 struct RepeatCase {
     const char* name;

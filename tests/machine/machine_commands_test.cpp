@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/dialog_fixture.h"
+#include "resources/control_ids.h"
 
 namespace tavlo::test {
 namespace {
@@ -121,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Directions, WorkedExampleTest,
 TEST_F(MachineTest, StepDataReportsForEveryStepCountOnA65ByteReport) {
     Open();
     for (uint32_t steps = 1; steps <= 128; ++steps) {
-        SetField(1013, QString::number(steps));
+        SetField(res::kIdSteps, QString::number(steps));
         sim.ClearTrace();
-        Click(1007);
+        Click(res::kIdCutForward);
         const uint32_t reports = steps <= 32 ? 1 : steps <= 64 ? 2 : steps <= 96 ? 3 : 4;
         const auto written = Written();
         ASSERT_EQ(written.size(), 2 + reports) << steps << " steps";
@@ -151,8 +152,8 @@ protected:
 TEST_P(ReportLengthTest, StepDataFillsEveryPayloadByte) {
     const LengthCase& c = GetParam();
     Open();
-    SetField(1013, QString::number(c.steps));
-    Click(1007);
+    SetField(res::kIdSteps, QString::number(c.steps));
+    Click(res::kIdCutForward);
 
     std::vector<Bytes> expected = {
         Report(c.outputLength, {0x00, 0x73}),
@@ -187,8 +188,8 @@ class BadStepsTest : public MachineTest, public testing::WithParamInterface<BadS
 TEST_P(BadStepsTest, CycleRunsWithTheStepCountTheCutCommandCarries) {
     const BadStepsCase& c = GetParam();
     Open();
-    SetField(1013, c.typed);
-    Click(1007);
+    SetField(res::kIdSteps, c.typed);
+    Click(res::kIdCutForward);
     EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kStepsRange});
     const auto written = Written();
     ASSERT_EQ(written.size(), 2 + c.reports);
@@ -199,7 +200,7 @@ TEST_P(BadStepsTest, CycleRunsWithTheStepCountTheCutCommandCarries) {
     EXPECT_EQ(Log().size(), 2u);
 
     // The board still understands the next command.
-    Click(1006);
+    Click(res::kIdStatus);
     EXPECT_EQ(board->statusRequests, 2u);
 }
 
@@ -210,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(Steps, BadStepsTest,
 
 TEST_F(MachineTest, MotorsBeyondOneByteSendTheirLowByteAndItsReverse) {
     Open();
-    SetField(1016, "300");
-    Click(1007);
-    Click(1017);
+    SetField(res::kIdMotors, "300");
+    Click(res::kIdCutForward);
+    Click(res::kIdCutBack);
     ASSERT_EQ(board->cuts.size(), 2u);
     EXPECT_EQ(board->cuts[0].pairs.front(), (std::pair<uint8_t, uint8_t>{0x14, 0x2C}));
     EXPECT_EQ(board->cuts[1].pairs.front(), (std::pair<uint8_t, uint8_t>{0x14, 0x38}));
@@ -223,7 +224,7 @@ TEST_F(MachineTest, ReadyWaitLogsEachStatusAndPausesTwiceItsValue) {
     Open();
     board->statusScript = {3, 1, 0};
     ui.clock.step = 10;
-    Click(1007);
+    Click(res::kIdCutForward);
     EXPECT_EQ(Log(), (std::vector<std::string>{"3", "1", "0", "10"}));
     EXPECT_EQ(ui.sleeps, (std::vector<uint32_t>{6, 2, 0}));
     EXPECT_EQ(board->statusRequests, 3u);
@@ -238,7 +239,7 @@ TEST_F(MachineTest, ReadyWaitLogsEachStatusAndPausesTwiceItsValue) {
 TEST_F(MachineTest, HighStatusValuesLogNegativeAndPauseUpTo510Ms) {
     Open();
     board->statusScript = {0x7F, 0x80, 0xFF, 0};
-    Click(1017);
+    Click(res::kIdCutBack);
     EXPECT_EQ(Log(), (std::vector<std::string>{"127", "-128", "-1", "0", "0"}));
     EXPECT_EQ(ui.sleeps, (std::vector<uint32_t>{254, 256, 510, 0}));
     EXPECT_EQ(board->cuts.size(), 1u);
@@ -248,9 +249,9 @@ TEST_F(MachineTest, HighStatusValuesLogNegativeAndPauseUpTo510Ms) {
 // still hold the previous step data; one duration line covers the last repetition.
 TEST_F(MachineTest, TwoRepetitionsCarryTheStepDataIntoTheNextCommands) {
     Open();
-    SetField(1018, "2");
+    SetField(res::kIdCutRepeat, "2");
     ui.clock.step = 500;
-    Click(1007);
+    Click(res::kIdCutForward);
 
     const auto written = Written();
     ASSERT_EQ(written.size(), 10u);
@@ -269,11 +270,11 @@ TEST_F(MachineTest, TwoRepetitionsCarryTheStepDataIntoTheNextCommands) {
 
 TEST_F(MachineTest, CutRepeatZeroExchangesNothing) {
     Open();
-    SetField(1018, "0");
+    SetField(res::kIdCutRepeat, "0");
     ui.clock.counter = 5'000'000;
     ui.clock.step = 1000;
-    Click(1007);
-    Click(1017);
+    Click(res::kIdCutForward);
+    Click(res::kIdCutBack);
     EXPECT_TRUE(sim.trace.empty());
     EXPECT_EQ(Log(), (std::vector<std::string>{"0", "0"}));
     EXPECT_TRUE(ui.sleeps.empty());
@@ -291,7 +292,7 @@ TEST_P(ShortOutputTest, BoardIsNotAttachedAndACutSendsNothing) {
     Open();
     EXPECT_FALSE(deviceAttached);
     EXPECT_FALSE(dialog->m_connected);
-    Click(1007);
+    Click(res::kIdCutForward);
     EXPECT_TRUE(Written().empty());
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(ui.boxes.size(), 1u);
@@ -304,7 +305,7 @@ TEST_F(MachineTest, StatusLineShowsEightBytesWidenedAsSigned) {
     Open();
     board->statusTail = {0x05, 0x3C, 0x80, 0xFF, 0x7F, 0x01, 0x00};
     ui.clock.step = 1984;
-    Click(1006);
+    Click(res::kIdStatus);
     EXPECT_EQ(Written(), std::vector<Bytes>{Report(65, {0x00, 0x73})});
     EXPECT_EQ(Log(), (std::vector<std::string>{"0 5 3c ffffff80 ffffffff 7f 1 0", "1984"}));
     EXPECT_TRUE(ui.boxes.empty());
@@ -328,7 +329,7 @@ TEST_P(VersionTest, LogsTheTextOfTheReply) {
     Open();
     board->version = GetParam().version;
     std::fill(std::begin(InputReport), std::end(InputReport), uint8_t{'Z'});
-    Click(1003);
+    Click(res::kIdVersion);
     EXPECT_EQ(Written(), std::vector<Bytes>{Report(65, {0x00, 0x76})});
     ASSERT_EQ(Log().size(), 2u);
     EXPECT_EQ(Log()[0], GetParam().logged);
@@ -348,14 +349,14 @@ INSTANTIATE_TEST_SUITE_P(
 // unchanged. A bad field shows its message and the motor command goes out anyway.
 TEST_F(MachineTest, MotorStateByteStaysInTheBuffer) {
     Open();
-    SetField(1013, "0");
-    Click(1012);
+    SetField(res::kIdSteps, "0");
+    Click(res::kIdMotorOn);
     EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kStepsRange});
     EXPECT_TRUE(board->motorsOn);
-    SetField(1013, "96");
-    Click(1006);
-    Click(1015);
-    Click(1003);
+    SetField(res::kIdSteps, "96");
+    Click(res::kIdStatus);
+    Click(res::kIdMotorOff);
+    Click(res::kIdVersion);
     const std::vector<Bytes> expected = {
         Report(65, {0x00, 0x6F, 0x01}),
         Report(65, {0x00, 0x73, 0x01}),
@@ -376,7 +377,7 @@ TEST_F(MachineTest, NoReplyDuringTheReadyWaitStopsTheCycle) {
     Open();
     board->statusScript = {3};
     hooked.onSleep = [this](uint32_t) { Device().faults.silent = true; };
-    Click(1007);
+    Click(res::kIdCutForward);
     EXPECT_EQ(Log(), (std::vector<std::string>{"3", "3", kCycleStopped, "0"}));
     EXPECT_EQ(ui.sleeps, (std::vector<uint32_t>{6, 6}));
     EXPECT_EQ(Written().size(), 2u);
@@ -386,7 +387,7 @@ TEST_F(MachineTest, NoReplyDuringTheReadyWaitStopsTheCycle) {
     EXPECT_TRUE(dialog->m_connected);
 
     // Statut still logs, from what the buffer holds, without exchanging anything.
-    Click(1006);
+    Click(res::kIdStatus);
     EXPECT_EQ(Written().size(), 2u);
     ASSERT_EQ(Log().size(), 6u);
     EXPECT_EQ(Log()[4], "3 0 0 0 0 0 0 0");
@@ -396,11 +397,11 @@ TEST_F(MachineTest, NoReplyDuringTheReadyWaitStopsTheCycle) {
 // attempted, and the next repetition's wait ends at once.
 TEST_F(MachineTest, WriteRefusedDuringTheStepDataEndsTheCycle) {
     Open();
-    SetField(1018, "2");
+    SetField(res::kIdCutRepeat, "2");
     Device().faults.failWriteAt = 3;  // status, cut, step data, step data
     Device().faults.writeError = EACCES;
     ui.clock.step = 7;
-    Click(1007);
+    Click(res::kIdCutForward);
     EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"WriteFile: Permission denied"});
     EXPECT_EQ(ui.boxes[0].caption, "tavlo");
     EXPECT_EQ(Written().size(), 3u);
@@ -419,9 +420,9 @@ TEST_F(MachineTest, BoardThatStaysBusyEndsTheCycle) {
     Open();
     board->statusScript = {0};
     board->idleStatus = 127;  // 254 ms per poll
-    SetField(1018, "3");
+    SetField(res::kIdCutRepeat, "3");
     ui.clock.step = 9;
-    Click(1007);
+    Click(res::kIdCutForward);
 
     std::vector<std::string> expected = {"0"};
     expected.insert(expected.end(), 119, "127");  // 118 polls pause 29 972 ms, 119 pass 30 s
@@ -435,14 +436,14 @@ TEST_F(MachineTest, BoardThatStaysBusyEndsTheCycle) {
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_TRUE(deviceAttached);
 
-    Click(1006);
+    Click(res::kIdStatus);
     EXPECT_EQ(Log()[Log().size() - 2], "7f 0 0 0 0 0 0 0");
 }
 
 TEST_F(MachineTest, BoardGoneBeforeTheClick) {
     Open();
     Device().faults.vanishAtReport = 0;
-    Click(1017);
+    Click(res::kIdCutBack);
     EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{"WriteFile: No such device"});
     EXPECT_TRUE(Written().empty());
     // The status value set before the first poll, then the end of the wait; no
@@ -452,7 +453,7 @@ TEST_F(MachineTest, BoardGoneBeforeTheClick) {
     EXPECT_FALSE(deviceAttached);
 
     // Later cuts end at once, without a box.
-    Click(1007);
+    Click(res::kIdCutForward);
     EXPECT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(Log().size(), 5u);
     EXPECT_EQ(Log()[3], kCycleStopped);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/dialog_fixture.h"
+#include "resources/control_ids.h"
 
 #ifndef TAVLO_WIRE_REFERENCE_DIR
 #error "TAVLO_WIRE_REFERENCE_DIR names the folder of the stored traces"
@@ -197,9 +198,9 @@ void PrintTo(const WireCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-constexpr int kStatut = 1006, kVersion = 1003, kMotorOn = 1012, kMotorOff = 1015,
-              kCutForward = 1007, kCutBack = 1017;
-constexpr int kSteps = 1013, kTempo = 1011, kMotors = 1016, kRepeat = 1018;
+constexpr int kStatut = res::kIdStatus, kVersion = res::kIdVersion, kMotorOn = res::kIdMotorOn, kMotorOff = res::kIdMotorOff,
+              kCutForward = res::kIdCutForward, kCutBack = res::kIdCutBack;
+constexpr int kSteps = res::kIdSteps, kTempo = res::kIdTempo, kMotors = res::kIdMotors, kRepeat = res::kIdCutRepeat;
 
 const char* ButtonName(int id) {
     switch (id) {

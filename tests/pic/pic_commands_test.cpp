@@ -18,14 +18,15 @@
 #include "pic/hex_record.h"
 #include "pic/hex_writer.h"
 #include "support/dialog_fixture.h"
+#include "resources/control_ids.h"
 
 namespace tavlo::test {
 namespace {
 
-constexpr int kReadPic = 1020;
-constexpr int kWritePic = 1021;
-constexpr int kErasePic = 1008;
-constexpr int kAddress = 1030;
+constexpr int kReadPic = res::kIdReadPic;
+constexpr int kWritePic = res::kIdWritePic;
+constexpr int kErasePic = res::kIdErasePic;
+constexpr int kAddress = res::kIdAddressEdit;
 
 // Every stopwatch reading moves the fake counter on by this many microseconds,
 // so every logged duration is this number.
@@ -389,7 +390,7 @@ TEST_F(PicCommandsTest, WritePicSendsEveryRecordThenTheEndHeader) {
 }
 
 TEST_F(PicCommandsTest, WritePicTypeAGoesInEveryHeader) {
-    static_cast<QCheckBox*>(dialog->Control(1029))->setChecked(true);
+    static_cast<QCheckBox*>(dialog->Control(res::kIdTypeA))->setChecked(true);
 
     WritePic(kThreeRecords);
 

@@ -15,13 +15,14 @@
 
 #include "pic/hex_image.h"
 #include "support/dialog_fixture.h"
+#include "resources/control_ids.h"
 
 namespace tavlo::test {
 namespace {
 
-constexpr int kReadPic = 1020;
-constexpr int kWritePic = 1021;
-constexpr int kAddress = 1030;
+constexpr int kReadPic = res::kIdReadPic;
+constexpr int kWritePic = res::kIdWritePic;
+constexpr int kAddress = res::kIdAddressEdit;
 
 constexpr const char* kJumperBox = "box Jump QL3080";
 constexpr const char* kReadResetBox = "box Lecture du PIC";

@@ -20,15 +20,16 @@
 #include "pic/hex_test_files.h"
 #include "pic/hex_writer.h"
 #include "support/dialog_fixture.h"
+#include "resources/control_ids.h"
 
 namespace tavlo::test {
 namespace {
 
-constexpr int kReadPic = 1020;
-constexpr int kWritePic = 1021;
-constexpr int kErasePic = 1008;
-constexpr int kAddress = 1030;
-constexpr int kTypeA = 1029;
+constexpr int kReadPic = res::kIdReadPic;
+constexpr int kWritePic = res::kIdWritePic;
+constexpr int kErasePic = res::kIdErasePic;
+constexpr int kAddress = res::kIdAddressEdit;
+constexpr int kTypeA = res::kIdTypeA;
 constexpr const char* kBoardPath = "/dev/hidraw-board";
 
 std::string HexBytes(const uint8_t* bytes, size_t length) {
