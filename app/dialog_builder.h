@@ -32,9 +32,9 @@ protected:
 using ControlFactory = std::function<QWidget*(const res::ControlTemplate&, QWidget* parent)>;
 
 struct BuiltDialog {
-    std::map<int, QWidget*> byId;         // controls with an id of their own
-    std::vector<QWidget*> inOrder;        // every control, in template order
-    QSize baseUnits;                      // pixels: average character width, character height
+    std::map<int, QWidget*> byId;   // controls with an id of their own
+    std::vector<QWidget*> inOrder;  // every control, in template order
+    QSize baseUnits;                // pixels: average character width, character height
 };
 
 QFont DialogFont(const res::DialogTemplate& dialog);

@@ -13,7 +13,9 @@
 namespace tavlo {
 
 namespace {
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), text.size());
+}
 
 QString Filter(const std::string& filterName, const std::string& pattern) {
     return FromUtf8(filterName) + QStringLiteral(" (") + FromUtf8(pattern) + QStringLiteral(")");
@@ -33,10 +35,9 @@ BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
     QString text = FromUtf8(request.text);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Owned by the active window, as the program's boxes are.
-    QMessageBox box(request.icon == BoxIcon::Exclamation ? QMessageBox::Warning
-                                                          : QMessageBox::NoIcon,
-                    FromUtf8(request.caption), text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(
+        request.icon == BoxIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+        FromUtf8(request.caption), text, QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     QPushButton* cancel = nullptr;
     if (request.buttons == BoxButtons::OkCancel) {
@@ -99,16 +100,28 @@ void QtUiServices::UpdateProgress(uint64_t done, const std::string& text) {
     m_progress->setValue(BarValue(done, m_progressTotal));
 }
 
-bool QtUiServices::ProgressCancelled() { return m_progress && m_progress->wasCanceled(); }
+bool QtUiServices::ProgressCancelled() {
+    return m_progress && m_progress->wasCanceled();
+}
 
-void QtUiServices::EndProgress() { m_progress.reset(); }
+void QtUiServices::EndProgress() {
+    m_progress.reset();
+}
 
-void QtUiServices::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtUiServices::BeginWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
-void QtUiServices::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+void QtUiServices::EndWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
 
-void QtUiServices::SleepMillis(uint32_t millis) { QThread::msleep(millis); }
+void QtUiServices::SleepMillis(uint32_t millis) {
+    QThread::msleep(millis);
+}
 
-Clock& QtUiServices::GetClock() { return SteadyClock(); }
+Clock& QtUiServices::GetClock() {
+    return SteadyClock();
+}
 
 }  // namespace tavlo

@@ -14,9 +14,9 @@ class QtUiServices : public UiServices {
 public:
     BoxAnswer ShowBox(const BoxRequest& request) override;
     std::optional<std::string> ChooseOpenFile(const std::string& filterName,
-                                               const std::string& pattern) override;
+                                              const std::string& pattern) override;
     std::optional<std::string> ChooseSaveFile(const std::string& filterName,
-                                               const std::string& pattern) override;
+                                              const std::string& pattern) override;
     void BeginProgress(const std::string& caption, uint64_t total) override;
     void UpdateProgress(uint64_t done, const std::string& text) override;
     bool ProgressCancelled() override;

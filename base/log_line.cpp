@@ -44,6 +44,8 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string FormatMicros(int64_t micros) { return std::to_string(micros); }
+std::string FormatMicros(int64_t micros) {
+    return std::to_string(micros);
+}
 
 }  // namespace tavlo

@@ -21,12 +21,18 @@ void* operator new(size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
 
 namespace tavlo::bench {
 
-size_t Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+size_t Allocations() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "sim/board.h"
 #include "base/message_box.h"
+#include "sim/board.h"
 
 namespace tavlo::bench {
 

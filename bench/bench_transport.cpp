@@ -129,9 +129,9 @@ void BM_LocateDeviceAbsent(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(LocateDevice());
     }
-    state.counters["core share per 500 ms tick"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) / 0.5,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core share per 500 ms tick"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 0.5,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     ResetTransport();
     InstallPlatform(nullptr);
 }

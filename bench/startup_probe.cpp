@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
     dialog.OnInitDialog();
     // The first turn of the event loop after show() is when the dialog is on screen.
     QTimer::singleShot(0, &dialog, [&] {
-        const double now = std::chrono::duration<double>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
+        const double now =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         std::printf("shown_at=%.6f connected=%d peak_kB=%ld\n", now, dialog.m_connected ? 1 : 0,

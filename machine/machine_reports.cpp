@@ -36,6 +36,8 @@ uint32_t StepDataReports(uint32_t steps, uint32_t reportLength) {
     return (reportLength + 2 * steps - 2) / (reportLength - 1);
 }
 
-uint32_t ReadyWaitPauseMillis(uint8_t status) { return 2u * status; }
+uint32_t ReadyWaitPauseMillis(uint8_t status) {
+    return 2u * status;
+}
 
 }  // namespace tavlo

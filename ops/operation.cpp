@@ -4,18 +4,18 @@ namespace tavlo::ops {
 
 const char* OutcomeText(Outcome outcome) {
     switch (outcome) {
-    case Outcome::Done:
-        return "done";
-    case Outcome::NoBoard:
-        return "no board";
-    case Outcome::TransferFailed:
-        return "transfer failed";
-    case Outcome::Refused:
-        return "refused by the boot loader";
-    case Outcome::Busy:
-        return "the board stayed busy";
-    case Outcome::Cancelled:
-        return "cancelled";
+        case Outcome::Done:
+            return "done";
+        case Outcome::NoBoard:
+            return "no board";
+        case Outcome::TransferFailed:
+            return "transfer failed";
+        case Outcome::Refused:
+            return "refused by the boot loader";
+        case Outcome::Busy:
+            return "the board stayed busy";
+        case Outcome::Cancelled:
+            return "cancelled";
     }
     return "unknown outcome";
 }

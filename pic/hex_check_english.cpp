@@ -34,12 +34,12 @@ const char* HexCheckReasonTextEnglish(HexCheckReason reason) {
             return "end-of-file record with data";
         case HexCheckReason::BadLength:
             return "wrong length for this record type";
-    case HexCheckReason::ControlCharacter:
-        return "control character in the line";
-    case HexCheckReason::ConflictingValue:
-        return "a word given another value than an earlier record gave it";
-    case HexCheckReason::NotRegularFile:
-        return "not a regular file";
+        case HexCheckReason::ControlCharacter:
+            return "control character in the line";
+        case HexCheckReason::ConflictingValue:
+            return "a word given another value than an earlier record gave it";
+        case HexCheckReason::NotRegularFile:
+            return "not a regular file";
     }
     return "refused";
 }

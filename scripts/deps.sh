@@ -4,16 +4,19 @@
 #   deps.sh           build, run and test (g++ brings its own sanitizer runtimes)
 #   deps.sh --fuzz    also clang and its runtimes, for the libFuzzer targets
 #   deps.sh --bench   also Google Benchmark and the side-by-side contenders
+#   deps.sh --lint    also clang-format, for the style check of .ci/run
+#   deps.sh --package also the validators, dpkg tools and lintian for the packaging check
 set -euo pipefail
 
 packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libcli11-dev)
 case "${1:-}" in
   "" | --tests) ;;  # the tests need nothing more than the build
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --lint) packages+=(clang-format) ;;
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
   # tests/package/check_install.sh: validators, the .deb and lintian
   --package) packages+=(desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db pkg-config) ;;
-  *) echo "deps.sh: unknown option '$1' (use --fuzz or --bench)" >&2; exit 2 ;;
+  *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --bench or --package)" >&2; exit 2 ;;
 esac
 
 missing=()

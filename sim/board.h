@@ -61,7 +61,7 @@ public:
     std::deque<uint8_t> statusScript;  // byte 1 of the next status replies
     // After each complete cut, this many status replies count down to ready.
     uint8_t busyPollsAfterCut = 0;
-    uint8_t idleStatus = 0;            // byte 1 once the script is used up (0 = ready)
+    uint8_t idleStatus = 0;               // byte 1 once the script is used up (0 = ready)
     std::array<uint8_t, 7> statusTail{};  // bytes 2..8 of every status reply
     std::string version = "KOTAR QL3080 firmware 2.4";
     bool motorsOn = false;

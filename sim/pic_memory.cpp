@@ -2,7 +2,9 @@
 
 namespace sim {
 
-PicMemory::PicMemory() { Erase(); }
+PicMemory::PicMemory() {
+    Erase();
+}
 
 bool PicMemory::Exists(uint32_t address) const {
     return address < kProgramWords ||

@@ -2,10 +2,10 @@
 // Whatever the fault, a click must end, wait at most one time-out, write nothing
 // once a transfer has failed, leave the board closed after a failure, and never
 // show a success it did not earn.
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cerrno>
-#include <gtest/gtest.h>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -159,8 +159,8 @@ protected:
         if (fault.staysBusy) {
             board->idleStatus = 1;
         }
-        board->jumper = command.position == Position::Normal ? sim::Jumper::Normal
-                                                             : sim::Jumper::Programming;
+        board->jumper =
+            command.position == Position::Normal ? sim::Jumper::Normal : sim::Jumper::Programming;
         ui.files.push_back(std::string(TAVLO_SOURCE_DIR) + "/samples/demo.hex");
     }
     void TearDown() override {

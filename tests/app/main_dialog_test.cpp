@@ -18,9 +18,9 @@
 #include "app/log_view.h"
 #include "app/tavlo_dlg.h"
 #include "base/version.h"
+#include "resources/control_ids.h"
 #include "resources/dialog_templates.h"
 #include "support/dialog_fixture.h"
-#include "resources/control_ids.h"
 
 namespace tavlo::test {
 namespace {
@@ -29,7 +29,9 @@ constexpr const char* kJumperCaption = "Jump QL3080";
 constexpr const char* kToProgramming = "Mettez le cavalier en position programmation";
 constexpr const char* kToNormal = "Mettez le cavalier en position normale";
 
-constexpr int kCommandIds[] = {res::kIdVersion, res::kIdStatus, res::kIdCutForward, res::kIdMotorOn, res::kIdMotorOff, res::kIdCutBack, res::kIdReadPic, res::kIdWritePic, res::kIdErasePic};
+constexpr int kCommandIds[] = {res::kIdVersion, res::kIdStatus,   res::kIdCutForward,
+                               res::kIdMotorOn, res::kIdMotorOff, res::kIdCutBack,
+                               res::kIdReadPic, res::kIdWritePic, res::kIdErasePic};
 
 bool TimerRegistered(QObject* object, int timerId) {
     for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(object)) {
@@ -366,13 +368,29 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, JumperTest,
     testing::Values(
         JumperCase{"Status", {res::kIdStatus}, {}, false},
-        JumperCase{"AllNormalCommands", {res::kIdVersion, res::kIdStatus, res::kIdCutForward, res::kIdMotorOn, res::kIdMotorOff, res::kIdCutBack}, {}, false},
+        JumperCase{"AllNormalCommands",
+                   {res::kIdVersion, res::kIdStatus, res::kIdCutForward, res::kIdMotorOn,
+                    res::kIdMotorOff, res::kIdCutBack},
+                   {},
+                   false},
         JumperCase{"ReadPic", {res::kIdReadPic}, {kToProgramming}, true},
         JumperCase{"ReadPicTwice", {res::kIdReadPic, res::kIdReadPic}, {kToProgramming}, true},
-        JumperCase{"ReadThenMotorOn", {res::kIdReadPic, res::kIdMotorOn}, {kToProgramming, kToNormal}, false},
-        JumperCase{"EraseThenVersion", {res::kIdErasePic, res::kIdVersion}, {kToProgramming, kToNormal}, false},
-        JumperCase{"WriteThenCutBack", {res::kIdWritePic, res::kIdCutBack}, {kToProgramming, kToNormal}, false},
-        JumperCase{"CutForwardThenWriteThenErase", {res::kIdCutForward, res::kIdWritePic, res::kIdErasePic}, {kToProgramming}, true},
+        JumperCase{"ReadThenMotorOn",
+                   {res::kIdReadPic, res::kIdMotorOn},
+                   {kToProgramming, kToNormal},
+                   false},
+        JumperCase{"EraseThenVersion",
+                   {res::kIdErasePic, res::kIdVersion},
+                   {kToProgramming, kToNormal},
+                   false},
+        JumperCase{"WriteThenCutBack",
+                   {res::kIdWritePic, res::kIdCutBack},
+                   {kToProgramming, kToNormal},
+                   false},
+        JumperCase{"CutForwardThenWriteThenErase",
+                   {res::kIdCutForward, res::kIdWritePic, res::kIdErasePic},
+                   {kToProgramming},
+                   true},
         JumperCase{"BackAndForth",
                    {res::kIdReadPic, res::kIdMotorOff, res::kIdErasePic, res::kIdStatus},
                    {kToProgramming, kToNormal, kToProgramming, kToNormal},
@@ -456,7 +474,10 @@ INSTANTIATE_TEST_SUITE_P(
                     CloseCase{"EraseThenEscape", {res::kIdErasePic}, CloseCase::Escape, true},
                     CloseCase{"NothingThenReject", {}, CloseCase::Reject, false},
                     CloseCase{"StatusThenExit", {res::kIdStatus}, CloseCase::Exit, false},
-                    CloseCase{"ReadThenStatusThenDone", {res::kIdReadPic, res::kIdStatus}, CloseCase::DoneZero, false}),
+                    CloseCase{"ReadThenStatusThenDone",
+                              {res::kIdReadPic, res::kIdStatus},
+                              CloseCase::DoneZero,
+                              false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainDialogTest, ExitRefusedByAFieldDoesNotPromptForTheJumper) {

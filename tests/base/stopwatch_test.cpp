@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CounterCase{kMax, 1, kMax}, CounterCase{-1, 3, -333'333}));
 
 class StopwatchTest : public testing::Test {
-  protected:
+protected:
     StopwatchTest() {
         ResetStopwatchFrequency();
         InstallStopwatchClock(&clock);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/dialog_fixture.h"
 #include "resources/control_ids.h"
+#include "support/dialog_fixture.h"
 
 namespace tavlo::test {
 namespace {

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/dialog_fixture.h"
 #include "resources/control_ids.h"
+#include "support/dialog_fixture.h"
 
 #ifndef TAVLO_WIRE_REFERENCE_DIR
 #error "TAVLO_WIRE_REFERENCE_DIR names the folder of the stored traces"
@@ -198,9 +198,11 @@ void PrintTo(const WireCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-constexpr int kStatut = res::kIdStatus, kVersion = res::kIdVersion, kMotorOn = res::kIdMotorOn, kMotorOff = res::kIdMotorOff,
-              kCutForward = res::kIdCutForward, kCutBack = res::kIdCutBack;
-constexpr int kSteps = res::kIdSteps, kTempo = res::kIdTempo, kMotors = res::kIdMotors, kRepeat = res::kIdCutRepeat;
+constexpr int kStatut = res::kIdStatus, kVersion = res::kIdVersion, kMotorOn = res::kIdMotorOn,
+              kMotorOff = res::kIdMotorOff, kCutForward = res::kIdCutForward,
+              kCutBack = res::kIdCutBack;
+constexpr int kSteps = res::kIdSteps, kTempo = res::kIdTempo, kMotors = res::kIdMotors,
+              kRepeat = res::kIdCutRepeat;
 
 const char* ButtonName(int id) {
     switch (id) {

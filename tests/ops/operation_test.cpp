@@ -9,8 +9,8 @@ namespace tavlo::ops {
 namespace {
 
 TEST(OutcomeText, EveryOutcomeHasItsOwnText) {
-    const Outcome all[] = {Outcome::Done,  Outcome::NoBoard,  Outcome::TransferFailed,
-                           Outcome::Refused, Outcome::Busy, Outcome::Cancelled};
+    const Outcome all[] = {Outcome::Done,    Outcome::NoBoard, Outcome::TransferFailed,
+                           Outcome::Refused, Outcome::Busy,    Outcome::Cancelled};
     std::set<std::string> texts;
     for (Outcome outcome : all) {
         texts.insert(OutcomeText(outcome));

@@ -17,8 +17,8 @@
 
 #include "pic/hex_record.h"
 #include "pic/hex_writer.h"
-#include "support/dialog_fixture.h"
 #include "resources/control_ids.h"
+#include "support/dialog_fixture.h"
 
 namespace tavlo::test {
 namespace {

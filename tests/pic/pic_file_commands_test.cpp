@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "pic/hex_image.h"
-#include "support/dialog_fixture.h"
 #include "resources/control_ids.h"
+#include "support/dialog_fixture.h"
 
 namespace tavlo::test {
 namespace {

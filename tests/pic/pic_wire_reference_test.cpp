@@ -19,8 +19,8 @@
 #include "pic/hex_record.h"
 #include "pic/hex_test_files.h"
 #include "pic/hex_writer.h"
-#include "support/dialog_fixture.h"
 #include "resources/control_ids.h"
+#include "support/dialog_fixture.h"
 
 namespace tavlo::test {
 namespace {

@@ -13,7 +13,9 @@ int64_t FakeClock::QueryCounter() {
     return reading;
 }
 
-uint32_t FakeClock::TickCountMillis() { return ticks; }
+uint32_t FakeClock::TickCountMillis() {
+    return ticks;
+}
 
 BoxAnswer RecordingUi::ShowBox(const BoxRequest& request) {
     boxes.push_back(request);
@@ -84,7 +86,9 @@ void RecordingUi::EndWaitCursor() {
     --waitDepth;
 }
 
-void RecordingUi::SleepMillis(uint32_t millis) { sleeps.push_back(millis); }
+void RecordingUi::SleepMillis(uint32_t millis) {
+    sleeps.push_back(millis);
+}
 
 std::vector<std::string> RecordingUi::BoxTexts() const {
     std::vector<std::string> texts;
