@@ -14,6 +14,14 @@ CProgressHost::~CProgressHost() {
     m_ui.EndProgress();
 }
 
+void CDialogHost::Log(const std::string& line) {
+    m_dialog.AppendLog(line);
+}
+
+void CDialogHost::Pause(uint32_t millis) {
+    m_dialog.Ui().SleepMillis(millis);
+}
+
 void CProgressHost::Log(const std::string& line) {
     m_dialog.AppendLog(line);
 }

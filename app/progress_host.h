@@ -16,6 +16,19 @@ namespace tavlo {
 
 class CtavloDlg;
 
+// The window as an operation's caller for short work: its lines go to the event
+// log, its pauses through the UI services. The window never stops such a run
+// half-way (the operator could not resume it), so Progress keeps the default.
+class CDialogHost : public ops::Host {
+public:
+    explicit CDialogHost(CtavloDlg& dialog) : m_dialog(dialog) {}
+    void Log(const std::string& line) override;
+    void Pause(uint32_t millis) override;
+
+private:
+    CtavloDlg& m_dialog;
+};
+
 class CProgressHost : public ops::Host {
 public:
     // The line the window shows for `done` of `total` units.

@@ -9,19 +9,6 @@
 
 namespace tavlo {
 
-namespace {
-// The window as an operation's caller: its log and its pauses.
-class DialogHost final : public ops::Host {
-public:
-    explicit DialogHost(CtavloDlg& dialog) : m_dialog(dialog) {}
-    void Log(const std::string& line) override { m_dialog.AppendLog(line); }
-    void Pause(uint32_t millis) override { m_dialog.Ui().SleepMillis(millis); }
-
-private:
-    CtavloDlg& m_dialog;
-};
-}  // namespace
-
 // With the board closed the operations exchange nothing, and the lines show what
 // the reply buffer still holds: the operator sees the command did not get through.
 void CtavloDlg::OnStatus() {
@@ -102,7 +89,7 @@ void CtavloDlg::RunCutCycle(CutDirection direction) {
         ops::CutCycle(params, host);
         return;
     }
-    DialogHost host(*this);
+    CDialogHost host(*this);
     ops::CutCycle(params, host);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
 #include "base/log_line.h"
 #include "hexedit/hex_edit.h"
@@ -40,18 +41,6 @@ private:
     bool m_shown = true;
 };
 
-// What a board operation asks of the window: its lines go to the log. The window
-// never stops a run half-way (the operator could not resume it), so Progress
-// keeps the default.
-class DialogHost : public ops::Host {
-public:
-    explicit DialogHost(CtavloDlg& dialog) : m_dialog(dialog) {}
-    void Log(const std::string& line) override { m_dialog.AppendLog(line); }
-    void Pause(uint32_t millis) override { m_dialog.Ui().SleepMillis(millis); }
-
-private:
-    CtavloDlg& m_dialog;
-};
 }  // namespace
 
 void CtavloDlg::ReadPreamble() {
@@ -144,7 +133,7 @@ void CtavloDlg::OnWritePic() {
     m_ui.ShowBox({kResetPrompt, kProgrammingCaption, BoxIcon::None, BoxButtons::Ok});
 
     WaitCursor cursor(m_ui);
-    DialogHost host(*this);
+    CDialogHost host(*this);
     const ops::Result result = ops::ProgramImage(image, m_typeACheck->isChecked(), host);
     cursor.Restore();
     // Success only when every report reached the board and every status was 0.

@@ -20,6 +20,7 @@
 
 #include "resources/control_ids.h"
 #include "support/dialog_fixture.h"
+#include "transport/forwarding_platform.h"
 
 #ifndef TAVLO_WIRE_REFERENCE_DIR
 #error "TAVLO_WIRE_REFERENCE_DIR names the folder of the stored traces"
@@ -79,31 +80,11 @@ private:
 
 // The simulated platform, with the transfers it refuses written into the
 // timeline (its own trace keeps only the reports that went through).
-class TracingPlatform : public hid::Platform {
+class TracingPlatform : public hid::ForwardingPlatform {
 public:
     TracingPlatform(sim::SimulatedPlatform& inner, Timeline& timeline)
-        : m_inner(inner), m_timeline(timeline) {}
+        : ForwardingPlatform(inner), m_timeline(timeline) {}
 
-    bool ListInterfaces(std::vector<std::string>& paths) override {
-        return m_inner.ListInterfaces(paths);
-    }
-    void ReleaseInterfaceList() override { m_inner.ReleaseInterfaceList(); }
-    hid::Handle Open(const std::string& path, hid::Access access) override {
-        return m_inner.Open(path, access);
-    }
-    bool GetAttributes(hid::Handle handle, hid::Attributes& out) override {
-        return m_inner.GetAttributes(handle, out);
-    }
-    bool GetReportDescriptor(hid::Handle handle, std::vector<uint8_t>& descriptor) override {
-        return m_inner.GetReportDescriptor(handle, descriptor);
-    }
-    bool GetReportLengths(const std::vector<uint8_t>& descriptor,
-                          hid::ReportLengths& out) override {
-        return m_inner.GetReportLengths(descriptor, out);
-    }
-    void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override {
-        m_inner.FreeReportDescriptor(descriptor);
-    }
     bool Write(hid::Handle handle, const uint8_t* report, size_t length) override {
         m_timeline.CatchUp();
         const bool written = m_inner.Write(handle, report, length);
@@ -129,12 +110,8 @@ public:
         }
         return result;
     }
-    void Close(hid::Handle handle) override { m_inner.Close(handle); }
-    int LastError() const override { return m_inner.LastError(); }
-    std::string ErrorText(int code) const override { return m_inner.ErrorText(code); }
 
 private:
-    sim::SimulatedPlatform& m_inner;
     Timeline& m_timeline;
 };
 

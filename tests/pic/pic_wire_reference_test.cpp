@@ -21,6 +21,7 @@
 #include "pic/hex_writer.h"
 #include "resources/control_ids.h"
 #include "support/dialog_fixture.h"
+#include "transport/forwarding_platform.h"
 
 namespace tavlo::test {
 namespace {
@@ -59,32 +60,12 @@ std::string Escaped(const std::string& text) {
 // Passes every call on to the simulated platform and notes each report written
 // and each read with how it ended; `before` runs first, so that what the dialog
 // did since the last report lands in the transcript ahead of it.
-class TranscribingPlatform : public hid::Platform {
+class TranscribingPlatform : public hid::ForwardingPlatform {
 public:
     TranscribingPlatform(hid::Platform& inner, std::function<void(const std::string&)> note,
                          std::function<void()> before)
-        : m_inner(inner), m_note(std::move(note)), m_before(std::move(before)) {}
+        : ForwardingPlatform(inner), m_note(std::move(note)), m_before(std::move(before)) {}
 
-    bool ListInterfaces(std::vector<std::string>& paths) override {
-        return m_inner.ListInterfaces(paths);
-    }
-    void ReleaseInterfaceList() override { m_inner.ReleaseInterfaceList(); }
-    hid::Handle Open(const std::string& path, hid::Access access) override {
-        return m_inner.Open(path, access);
-    }
-    bool GetAttributes(hid::Handle handle, hid::Attributes& out) override {
-        return m_inner.GetAttributes(handle, out);
-    }
-    bool GetReportDescriptor(hid::Handle handle, std::vector<uint8_t>& descriptor) override {
-        return m_inner.GetReportDescriptor(handle, descriptor);
-    }
-    bool GetReportLengths(const std::vector<uint8_t>& descriptor,
-                          hid::ReportLengths& out) override {
-        return m_inner.GetReportLengths(descriptor, out);
-    }
-    void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override {
-        m_inner.FreeReportDescriptor(descriptor);
-    }
     bool Write(hid::Handle handle, const uint8_t* report, size_t length) override {
         m_before();
         const bool ok = m_inner.Write(handle, report, length);
@@ -108,12 +89,8 @@ public:
         }
         return result;
     }
-    void Close(hid::Handle handle) override { m_inner.Close(handle); }
-    int LastError() const override { return m_inner.LastError(); }
-    std::string ErrorText(int code) const override { return m_inner.ErrorText(code); }
 
 private:
-    hid::Platform& m_inner;
     std::function<void(const std::string&)> m_note;
     std::function<void()> m_before;
 };
