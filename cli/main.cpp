@@ -337,7 +337,8 @@ int RunRead(Session& session, const Settings& settings, uint32_t first, uint32_t
         return kExitHexRefused;
     }
     if (!settings.quiet) {
-        std::fprintf(stderr, "%u words read into %s\n", count, output.c_str());
+        std::fprintf(stderr, "%u word%s read into %s\n", count, count == 1 ? "" : "s",
+                     output.c_str());
     }
     return kExitDone;
 }
@@ -365,7 +366,8 @@ int Compare(Session& session, const Settings& settings, const HexImage& image) {
         return kExitVerifyFailed;
     }
     if (!settings.quiet) {
-        std::fprintf(stderr, "verified: %zu words match\n", expected.size());
+        std::fprintf(stderr, "verified: %zu word%s match%s\n", expected.size(),
+                     expected.size() == 1 ? "" : "s", expected.size() == 1 ? "es" : "");
     }
     return kExitDone;
 }
@@ -384,8 +386,10 @@ int RunWrite(Session& session, const Settings& settings, const HexImage& image, 
         return ReportOutcome(result, session, Jumper::Programming);
     }
     if (!settings.quiet) {
-        std::fprintf(stderr, "programmed: %llu words in %zu records\n",
-                     static_cast<unsigned long long>(image.WordCount()), image.records.size());
+        const unsigned long long words = image.WordCount();
+        const size_t records = image.records.size();
+        std::fprintf(stderr, "programmed: %llu word%s in %zu record%s\n", words,
+                     words == 1 ? "" : "s", records, records == 1 ? "" : "s");
     }
     if (!verify) {
         return kExitDone;
