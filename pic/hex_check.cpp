@@ -146,8 +146,7 @@ HexCheckResult CheckHexFile(const std::string& path) {
     std::FILE* file = OpenRegularFile(path, error);
     HexCheckResult result;
     if (file == nullptr) {
-        result.reason = error == HexOpenError::NotRegularFile ? HexCheckReason::NotRegularFile
-                                                              : HexCheckReason::CannotOpen;
+        result.reason = OpenRefusalReason(error);
     } else {
         result = CheckHexStream(file);
         std::fclose(file);
@@ -175,6 +174,11 @@ HexCheckResult CheckHexStream(std::FILE* file) {
         return {HexCheckReason::ReadError};
     }
     return check.Finish();
+}
+
+HexCheckReason OpenRefusalReason(HexOpenError error) {
+    return error == HexOpenError::NotRegularFile ? HexCheckReason::NotRegularFile
+                                                 : HexCheckReason::CannotOpen;
 }
 
 const char* HexCheckReasonText(HexCheckReason reason) {

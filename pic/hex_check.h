@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "pic/hex_line_input.h"
 #include "pic/hex_record.h"
 
 namespace tavlo {
@@ -92,6 +93,9 @@ HexCheckResult CheckHexStream(std::FILE* file);
 
 // The reason in French, lower case and without a final stop.
 const char* HexCheckReasonText(HexCheckReason reason);
+
+// Why a file that OpenRegularFile would not open is refused.
+HexCheckReason OpenRefusalReason(HexOpenError error);
 // The text of the box that refuses the file, e.g.
 // "Fichier HEX refusé.\r\n\r\nLigne 12 : somme de contrôle incorrecte.", naming
 // both lines of a conflict and the path of a file that is not a regular file.

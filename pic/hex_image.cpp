@@ -28,8 +28,7 @@ HexCheckResult LoadHexImage(const std::string& path, HexImage& image) {
     std::FILE* file = OpenRegularFile(path, error);
     HexCheckResult result;
     if (file == nullptr) {
-        result.reason = error == HexOpenError::NotRegularFile ? HexCheckReason::NotRegularFile
-                                                              : HexCheckReason::CannotOpen;
+        result.reason = OpenRefusalReason(error);
     } else {
         std::string text;
         const bool read = ReadWhole(file, text);

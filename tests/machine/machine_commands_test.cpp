@@ -11,33 +11,15 @@
 
 #include "resources/control_ids.h"
 #include "support/dialog_fixture.h"
+#include "support/report_bytes.h"
 
 namespace tavlo::test {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kBoardPath = "/dev/hidraw-board";
 constexpr const char* kCycleStopped = "Interface non disponible : cycle de coupe interrompu";
 constexpr const char* kCycleBusy = "Interface occupée : cycle de coupe interrompu";
 constexpr const char* kStepsRange = "Please enter an integer between 1 and 128.";
-
-// A report as it goes on the wire: `length` bytes that start with as much of
-// `head` as fits, zeros after it.
-Bytes Report(size_t length, std::initializer_list<uint8_t> head) {
-    Bytes bytes(head);
-    bytes.resize(length, 0);
-    return bytes;
-}
-
-// A step data report: tempo in the odd bytes, the motor byte in the even ones.
-Bytes StepData(size_t length, uint8_t tempo, uint8_t motor) {
-    Bytes bytes(length, 0);
-    for (size_t i = 1; i < length; ++i) {
-        bytes[i] = (i % 2) ? tempo : motor;
-    }
-    return bytes;
-}
 
 // The recorder with a hook on the ready wait's pauses, and a guard that ends a
 // wait that would never end instead of hanging the test run.

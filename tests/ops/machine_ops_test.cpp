@@ -12,31 +12,20 @@
 #include <vector>
 
 #include "base/stopwatch.h"
+#include "support/report_bytes.h"
 #include "support/transport_fixture.h"
 
 namespace tavlo::ops {
 namespace {
 
+using test::Bytes;
+using test::Report;
+using test::StepData;
 using test::TransportFixture;
-using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kBoardPath = "/dev/hidraw-board";
 constexpr const char* kStopped = "Interface non disponible : cycle de coupe interrompu";
 constexpr const char* kBusy = "Interface occupée : cycle de coupe interrompu";
-
-Bytes Report(size_t length, std::initializer_list<uint8_t> head) {
-    Bytes bytes(head);
-    bytes.resize(length, 0);
-    return bytes;
-}
-
-Bytes StepData(size_t length, uint8_t tempo, uint8_t motor) {
-    Bytes bytes(length, 0);
-    for (size_t i = 1; i < length; ++i) {
-        bytes[i] = (i % 2) ? tempo : motor;
-    }
-    return bytes;
-}
 
 // Keeps what an operation asks of its caller; stops the cycle when told to.
 class RecordingHost : public Host {
