@@ -14,35 +14,14 @@
 
 namespace tavlo {
 
-class SimulatedJumperUi : public UiServices {
+class SimulatedJumperUi : public ForwardingUiServices {
 public:
     SimulatedJumperUi(UiServices& inner, sim::SimulatedPlatform& platform)
-        : m_inner(inner), m_platform(platform) {}
+        : ForwardingUiServices(inner), m_platform(platform) {}
 
     BoxAnswer ShowBox(const BoxRequest& request) override;
-    std::optional<std::string> ChooseOpenFile(const std::string& filterName,
-                                              const std::string& pattern) override {
-        return m_inner.ChooseOpenFile(filterName, pattern);
-    }
-    std::optional<std::string> ChooseSaveFile(const std::string& filterName,
-                                              const std::string& pattern) override {
-        return m_inner.ChooseSaveFile(filterName, pattern);
-    }
-    void BeginProgress(const std::string& caption, uint64_t total) override {
-        m_inner.BeginProgress(caption, total);
-    }
-    void UpdateProgress(uint64_t done, const std::string& text) override {
-        m_inner.UpdateProgress(done, text);
-    }
-    bool ProgressCancelled() override { return m_inner.ProgressCancelled(); }
-    void EndProgress() override { m_inner.EndProgress(); }
-    void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
-    void EndWaitCursor() override { m_inner.EndWaitCursor(); }
-    void SleepMillis(uint32_t millis) override { m_inner.SleepMillis(millis); }
-    Clock& GetClock() override { return m_inner.GetClock(); }
 
 private:
-    UiServices& m_inner;
     sim::SimulatedPlatform& m_platform;
 };
 

@@ -61,4 +61,37 @@ public:
     virtual Clock& GetClock() = 0;
 };
 
+// UI services that hand every call to other ones. Wrappers that watch a few
+// calls (the simulated jumper, the tests' timelines) derive from it and override
+// only those, so a service added later reaches the inner one through all of them.
+class ForwardingUiServices : public UiServices {
+public:
+    explicit ForwardingUiServices(UiServices& inner) : m_inner(inner) {}
+
+    BoxAnswer ShowBox(const BoxRequest& request) override { return m_inner.ShowBox(request); }
+    std::optional<std::string> ChooseOpenFile(const std::string& filterName,
+                                              const std::string& pattern) override {
+        return m_inner.ChooseOpenFile(filterName, pattern);
+    }
+    std::optional<std::string> ChooseSaveFile(const std::string& filterName,
+                                              const std::string& pattern) override {
+        return m_inner.ChooseSaveFile(filterName, pattern);
+    }
+    void BeginProgress(const std::string& caption, uint64_t total) override {
+        m_inner.BeginProgress(caption, total);
+    }
+    void UpdateProgress(uint64_t done, const std::string& text) override {
+        m_inner.UpdateProgress(done, text);
+    }
+    bool ProgressCancelled() override { return m_inner.ProgressCancelled(); }
+    void EndProgress() override { m_inner.EndProgress(); }
+    void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
+    void EndWaitCursor() override { m_inner.EndWaitCursor(); }
+    void SleepMillis(uint32_t millis) override { m_inner.SleepMillis(millis); }
+    Clock& GetClock() override { return m_inner.GetClock(); }
+
+protected:
+    UiServices& m_inner;
+};
+
 }  // namespace tavlo

@@ -101,12 +101,3 @@ BENCHMARK(BM_ListWidgetAppend)->Arg(1)->Arg(200'000)->Unit(benchmark::kMicroseco
 
 }  // namespace
 }  // namespace tavlo::bench
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 // per record, beside the wire floor a full-speed USB link imposes (one 1 ms frame
 // per report, three reports per record), counted by the board's virtual clock.
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <filesystem>
 
 #include "app/log_view.h"
@@ -75,12 +74,3 @@ BENCHMARK(BM_WritePic8KWords)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tavlo::bench
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -23,32 +23,24 @@ constexpr const char* kStepsRange = "Please enter an integer between 1 and 128."
 
 // The recorder with a hook on the ready wait's pauses, and a guard that ends a
 // wait that would never end instead of hanging the test run.
-class SleepHookUi : public UiServices {
+class SleepHookUi : public ForwardingUiServices {
 public:
-    explicit SleepHookUi(RecordingUi& inner) : m_inner(inner) {}
+    explicit SleepHookUi(RecordingUi& inner) : ForwardingUiServices(inner), m_recorder(inner) {}
 
-    BoxAnswer ShowBox(const BoxRequest& request) override { return m_inner.ShowBox(request); }
-    std::optional<std::string> ChooseOpenFile(const std::string& filterName,
-                                              const std::string& pattern) override {
-        return m_inner.ChooseOpenFile(filterName, pattern);
-    }
-    void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
-    void EndWaitCursor() override { m_inner.EndWaitCursor(); }
     void SleepMillis(uint32_t millis) override {
-        m_inner.SleepMillis(millis);
-        if (m_inner.sleeps.size() > 10'000) {
+        m_recorder.SleepMillis(millis);
+        if (m_recorder.sleeps.size() > 10'000) {
             throw std::runtime_error("the ready wait does not end");
         }
         if (onSleep) {
             onSleep(millis);
         }
     }
-    Clock& GetClock() override { return m_inner.GetClock(); }
 
     std::function<void(uint32_t)> onSleep;
 
 private:
-    RecordingUi& m_inner;
+    RecordingUi& m_recorder;
 };
 
 class MachineTest : public DialogFixture {

@@ -117,34 +117,27 @@ private:
 
 // The recorder, with the pauses the dialog asks for written into the timeline,
 // and a guard that turns a wait that never ends into a failure.
-class TracingUi : public UiServices {
+class TracingUi : public ForwardingUiServices {
 public:
-    TracingUi(RecordingUi& inner, Timeline& timeline) : m_inner(inner), m_timeline(timeline) {}
+    TracingUi(RecordingUi& inner, Timeline& timeline)
+        : ForwardingUiServices(inner), m_recorder(inner), m_timeline(timeline) {}
 
-    BoxAnswer ShowBox(const BoxRequest& request) override { return m_inner.ShowBox(request); }
-    std::optional<std::string> ChooseOpenFile(const std::string& filterName,
-                                              const std::string& pattern) override {
-        return m_inner.ChooseOpenFile(filterName, pattern);
-    }
-    void BeginWaitCursor() override { m_inner.BeginWaitCursor(); }
-    void EndWaitCursor() override { m_inner.EndWaitCursor(); }
     void SleepMillis(uint32_t millis) override {
         m_timeline.CatchUp();
         m_timeline.Add("pause " + std::to_string(millis));
-        m_inner.SleepMillis(millis);
-        if (m_inner.sleeps.size() > 5'000) {
+        m_recorder.SleepMillis(millis);
+        if (m_recorder.sleeps.size() > 5'000) {
             throw std::runtime_error("the ready wait does not end");
         }
         if (onPause) {
             onPause();
         }
     }
-    Clock& GetClock() override { return m_inner.GetClock(); }
 
     std::function<void()> onPause;
 
 private:
-    RecordingUi& m_inner;
+    RecordingUi& m_recorder;
     Timeline& m_timeline;
 };
 

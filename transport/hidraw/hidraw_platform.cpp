@@ -216,15 +216,22 @@ int HidrawPlatform::OpenDeviceNode(const std::string& path, int flags) {
     return ::open(path.c_str(), flags);
 }
 
-bool HidrawPlatform::GetAttributes(Handle handle, Attributes& out) {
+bool HidrawPlatform::ReadUevent(Handle handle, std::string& uevent) {
     const OpenHandle* open = Find(handle);
     if (!open) {
         m_lastError = EBADF;
         return false;
     }
-    std::string uevent;
     if (const int error = ReadAttribute(open->entry + "/device/uevent", uevent); error != 0) {
         m_lastError = error;
+        return false;
+    }
+    return true;
+}
+
+bool HidrawPlatform::GetAttributes(Handle handle, Attributes& out) {
+    std::string uevent;
+    if (!ReadUevent(handle, uevent)) {
         return false;
     }
     const std::optional<Attributes> ids = ParseHidUevent(uevent);
@@ -238,14 +245,8 @@ bool HidrawPlatform::GetAttributes(Handle handle, Attributes& out) {
 }
 
 bool HidrawPlatform::GetStrings(Handle handle, DeviceStrings& out) {
-    const OpenHandle* open = Find(handle);
-    if (!open) {
-        m_lastError = EBADF;
-        return false;
-    }
     std::string uevent;
-    if (const int error = ReadAttribute(open->entry + "/device/uevent", uevent); error != 0) {
-        m_lastError = error;
+    if (!ReadUevent(handle, uevent)) {
         return false;
     }
     out = ParseHidUeventStrings(uevent);

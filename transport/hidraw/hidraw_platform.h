@@ -73,6 +73,9 @@ private:
     };
 
     OpenHandle* Find(Handle handle);
+    // The sysfs uevent of an open handle's device; false, with the error kept,
+    // when the handle is unknown or the file cannot be read.
+    bool ReadUevent(Handle handle, std::string& uevent);
     // The node opened for writing or reading, refused unless it is a character
     // device; -1 with errno set when it is not.
     int OpenNode(const std::string& path, Access access);
