@@ -52,18 +52,6 @@ NumberCheck CheckNumber(std::string_view option, std::string_view text, bool all
     return check;
 }
 
-std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words) {
-    std::vector<HexWord> kept;
-    kept.reserve(words.size());
-    for (size_t i = 0; i < words.size(); ++i) {
-        const uint32_t address = first + static_cast<uint32_t>(i);
-        if (IsBackupWord(address)) {
-            kept.push_back({address, words[i]});
-        }
-    }
-    return kept;
-}
-
 std::string FormatReadLines(uint32_t first, const std::vector<uint16_t>& words) {
     std::string text;
     text.reserve(words.size() / 4 * 27 + 27);

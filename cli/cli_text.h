@@ -11,6 +11,7 @@
 
 #include "ops/pic_ops.h"
 #include "pic/hex_image.h"
+#include "pic/pic_reports.h"
 
 namespace tavlo::cli {
 
@@ -41,9 +42,6 @@ struct NumberCheck {
 };
 NumberCheck CheckNumber(std::string_view option, std::string_view text, bool allowHex, uint64_t low,
                         uint64_t high);
-
-// The words read from `first` on, as a backup file keeps them (IsBackupWord).
-std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words);
 
 // The window's read lines, "%04X : %04X %04X %04X %04X", one per four words from
 // `first` on; a last line of fewer words when the count is not a multiple of four.

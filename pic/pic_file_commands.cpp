@@ -36,24 +36,8 @@ uint16_t ReadAddressOf(uint64_t index) {
     return static_cast<uint16_t>(index & ~uint64_t{kPicReadWords - 1});
 }
 
-// The words read from 0 that a backup keeps, with their addresses.
-std::vector<HexWord> BackupWords(const std::vector<uint16_t>& words) {
-    std::vector<HexWord> kept;
-    kept.reserve(words.size());
-    for (uint32_t address = 0; address < words.size(); ++address) {
-        if (IsBackupWord(address)) {
-            kept.push_back({address, words[address]});
-        }
-    }
-    return kept;
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 std::string FileName(const std::string& path) {
-    return QFileInfo(FromUtf8(path)).fileName().toStdString();
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
 
 std::string WordsText(const char* what, uint64_t done, uint64_t total) {
@@ -88,7 +72,7 @@ void CtavloDlg::OnSavePic() {
         return;
     }
     const std::string path = WithHexExtension(*chosen);
-    if (QFileInfo::exists(FromUtf8(path))) {
+    if (QFileInfo::exists(QString::fromStdString(path))) {
         const BoxAnswer answer = m_ui.ShowBox(
             {"Le fichier " + FileName(path) + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
              kSaveCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});
@@ -133,8 +117,8 @@ void CtavloDlg::OnSavePic() {
 
     // The file appears under its name only once it is complete: a full disk or
     // a write error leaves any earlier file of that name as it was.
-    const std::string text = FormatHexWords(BackupWords(words));
-    QSaveFile file(FromUtf8(path));
+    const std::string text = FormatHexWords(BackupWords(0, words));
+    QSaveFile file(QString::fromStdString(path));
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(text.data(), static_cast<qint64>(text.size())) ==
                              static_cast<qint64>(text.size()) &&

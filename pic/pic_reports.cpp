@@ -70,4 +70,16 @@ std::vector<uint32_t> BackupWordAddresses() {
     return addresses;
 }
 
+std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words) {
+    std::vector<HexWord> kept;
+    kept.reserve(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint32_t address = first + static_cast<uint32_t>(i);
+        if (IsBackupWord(address)) {
+            kept.push_back({address, words[i]});
+        }
+    }
+    return kept;
+}
+
 }  // namespace tavlo

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pic/hex_image.h"
+
 namespace tavlo {
 
 // A PIC word holds 14 bits.
@@ -54,5 +56,7 @@ std::string FormatRecordLine(int64_t micros, uint32_t address, uint16_t replyWor
 // not kept: they cannot be programmed.
 bool IsBackupWord(uint32_t address);
 std::vector<uint32_t> BackupWordAddresses();
+// The words read from `first` on that a backup keeps, with their addresses.
+std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words);
 
 }  // namespace tavlo
