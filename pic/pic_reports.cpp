@@ -82,4 +82,12 @@ std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& wo
     return kept;
 }
 
+uint16_t ImageChecksum(const std::vector<HexWord>& words) {
+    uint16_t sum = 0;
+    for (const HexWord& word : words) {
+        sum = static_cast<uint16_t>(sum + (word.value & kPicWordMask));
+    }
+    return sum;
+}
+
 }  // namespace tavlo

@@ -59,4 +59,8 @@ std::vector<uint32_t> BackupWordAddresses();
 // The words read from `first` on that a backup keeps, with their addresses.
 std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words);
 
+// The figure PIC tools print to compare a chip with a file at a glance: the
+// 16-bit sum of the words, each as the PIC holds it (14 bits).
+uint16_t ImageChecksum(const std::vector<HexWord>& words);
+
 }  // namespace tavlo

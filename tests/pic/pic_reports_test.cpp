@@ -126,5 +126,17 @@ TEST(PicBackupWordsTest, ProgramMemoryIdWordsAndConfigurationWord) {
     }
 }
 
+TEST(PicChecksumTest, SumsFourteenBitWordsModulo65536) {
+    EXPECT_EQ(ImageChecksum({}), 0x0000);
+    // The two upper bits of a file's word never reach the PIC.
+    EXPECT_EQ(ImageChecksum({{0, 0xFFFF}, {1, 0x0001}}), 0x4000);
+    // A blank 8K-word program memory: 0x2000 * 0x3FFF wraps to 0xE000.
+    std::vector<HexWord> blank;
+    for (uint32_t address = 0; address < 0x2000; ++address) {
+        blank.push_back({address, 0x3FFF});
+    }
+    EXPECT_EQ(ImageChecksum(blank), 0xE000);
+}
+
 }  // namespace
 }  // namespace tavlo
