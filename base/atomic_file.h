@@ -1,15 +1,32 @@
 #pragma once
-// A file replaced whole or not at all: the text goes to a temporary file in the
-// target's own folder (same file system, so the rename is atomic), is flushed to
-// disk, and is renamed over the target. A run stopped halfway, or a full disk,
-// leaves the old file as it was.
+// Everything the program writes to a path the user named goes through here, so
+// that the window and the command line treat a path alike and it keeps being
+// what it was:
+// - "-" is standard output;
+// - a symbolic link is followed, and its target is what gets replaced (beside
+//   itself, in the target's folder), so the link stays a link;
+// - a FIFO or a character device (/dev/null, a terminal) is written into, never
+//   replaced by a regular file;
+// - a directory, and any other kind of file, is refused;
+// - a regular file that exists keeps its mode (and its owner, where the program
+//   may give it back) and is refused when this user may not write to it, as the
+//   shell would refuse it;
+// - a regular file, new or not, is replaced whole or not at all: the text goes
+//   to a temporary file in the same folder (same file system, so the rename is
+//   atomic), is flushed to disk, and is renamed over the target. A run stopped
+//   halfway, or a full disk, leaves the old file as it was, and the temporary
+//   file is removed on every path out.
 
 #include <string>
 
 namespace tavlo {
 
-// False, with the system's reason in `error` (English), when the file could not
-// be written; the temporary file is removed then.
+// False, with the reason in `error` (English, the system's text where there is
+// one), when the text could not be written whole.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
+
+// The temporary file being written right now, or null: a signal handler that
+// ends the process removes it (async-signal-safe to read).
+const char* PendingTemporaryFile();
 
 }  // namespace tavlo

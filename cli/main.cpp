@@ -175,6 +175,11 @@ int ReportOutcome(const ops::Result& result, const Session& session, Jumper jump
         case ops::Outcome::Cancelled:
             Error(ops::OutcomeText(result.outcome));
             return kExitTransferFailed;
+        case ops::Outcome::ReportsTooShort:
+            Error("the board's reports (" + std::to_string(hidCaps.InputReportByteLength) +
+                  " bytes in, " + std::to_string(hidCaps.OutputReportByteLength) +
+                  " out) are too short for this command: nothing was sent");
+            return kExitTransferFailed;
     }
     return kExitTransferFailed;
 }

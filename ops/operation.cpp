@@ -16,6 +16,8 @@ const char* OutcomeText(Outcome outcome) {
             return "the board stayed busy";
         case Outcome::Cancelled:
             return "cancelled";
+        case Outcome::ReportsTooShort:
+            return "the board's reports are too short for this command";
     }
     return "unknown outcome";
 }

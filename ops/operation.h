@@ -17,11 +17,12 @@ namespace tavlo::ops {
 
 enum class Outcome {
     Done,
-    NoBoard,         // the board was not attached when the operation began: nothing was sent
-    TransferFailed,  // a write refused, no reply within the time-out, or the board gone
-    Refused,         // the boot loader answered a nonzero status (Result::status)
-    Busy,            // the board stayed busy past the ready wait's bound
-    Cancelled,       // the caller's Progress asked to stop
+    NoBoard,          // the board was not attached when the operation began: nothing was sent
+    TransferFailed,   // a write refused, no reply within the time-out, or the board gone
+    Refused,          // the boot loader answered a nonzero status (Result::status)
+    Busy,             // the board stayed busy past the ready wait's bound
+    Cancelled,        // the caller's Progress asked to stop
+    ReportsTooShort,  // the board's reports cannot carry the command or its reply: nothing was sent
 };
 
 // A short English phrase for the outcome, for the command line ("no board",
@@ -31,7 +32,11 @@ const char* OutcomeText(Outcome outcome);
 struct Result {
     Outcome outcome = Outcome::Done;
     uint16_t status = 0;  // the boot loader's status when Refused
-    int64_t micros = 0;   // the timed part, as the window logs it
+    // Refused while programming an image: the word address of the piece refused
+    // and the file line its record came from.
+    uint32_t address = 0;
+    uint64_t line = 0;
+    int64_t micros = 0;  // the timed part, as the window logs it
     bool Ok() const { return outcome == Outcome::Done; }
 };
 

@@ -10,6 +10,19 @@
 namespace tavlo::ops {
 namespace {
 
+// A read command takes the report id, 'r' and a 16-bit address; its reply the
+// report id and four 16-bit words. Shorter reports would send a cut command and
+// read words that never came as zeros.
+constexpr unsigned kReadCommandBytes = 4;
+constexpr unsigned kReadReplyBytes = 1 + 2 * kPicReadWords;
+// A programming header: the report id, 'R', the word count and the type-A flag.
+constexpr unsigned kProgramHeaderBytes = 4;
+
+bool ReadsFit() {
+    return hidCaps.OutputReportByteLength >= kReadCommandBytes &&
+           hidCaps.InputReportByteLength >= kReadReplyBytes;
+}
+
 // The outcome of a step that began with the board attached (or not).
 Result Ended(bool attachedBefore) {
     if (!attachedBefore) {
@@ -22,6 +35,9 @@ Result Ended(bool attachedBefore) {
 
 Result ReadPreamble() {
     const bool attached = deviceAttached;
+    if (attached && !ReadsFit()) {
+        return {Outcome::ReportsTooShort};
+    }
     PackReadCommand(OutputReport, 0);
     for (int i = 0; i < 3; ++i) {
         ExchangeIfAttached();
@@ -31,6 +47,10 @@ Result ReadPreamble() {
 
 Result ReadWords(uint16_t address, std::array<uint16_t, 4>& words) {
     const bool attached = deviceAttached;
+    if (attached && !ReadsFit()) {
+        words = {};
+        return {Outcome::ReportsTooShort};
+    }
     PackReadCommand(OutputReport, address);
     Stopwatch stopwatch;
     stopwatch.Start();
@@ -98,9 +118,11 @@ Result EndHeader(bool typeA) {
 
 Result ProgramImage(const HexImage& image, bool typeA, Host& host) {
     const uint32_t capacity = HexWordsPerReport(hidCaps.OutputReportByteLength);
-    if (capacity == 0) {
-        // A data report that cannot carry the address and one word: nothing is sent.
-        return {deviceAttached ? Outcome::TransferFailed : Outcome::NoBoard};
+    if (capacity == 0 || hidCaps.OutputReportByteLength < kProgramHeaderBytes ||
+        hidCaps.InputReportByteLength < 3) {
+        // A header or data report that cannot carry its fields, or a reply too
+        // short for the status: nothing is sent.
+        return {deviceAttached ? Outcome::ReportsTooShort : Outcome::NoBoard};
     }
     const uint64_t total = image.WordCount();
     uint64_t done = 0;
@@ -122,6 +144,8 @@ Result ProgramImage(const HexImage& image, bool typeA, Host& host) {
                 if (piece.outcome == Outcome::Refused) {
                     result.status = piece.status;
                 }
+                result.address = address;
+                result.line = record.line;
                 return result;
             }
             done += count;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "pic/hex_line_input.h"
+#include "pic/pic_reports.h"
 
 namespace tavlo {
 namespace {
@@ -79,7 +80,7 @@ struct HexFileCheck::WordTable {
     uint64_t line[kWords] = {};
 };
 
-HexFileCheck::HexFileCheck() = default;
+HexFileCheck::HexFileCheck(bool picWordsOnly) : m_picWordsOnly(picWordsOnly) {}
 HexFileCheck::~HexFileCheck() = default;
 
 HexCheckResult HexFileCheck::Piece(const char* text, std::size_t length, bool complete) {
@@ -113,6 +114,19 @@ HexCheckResult HexFileCheck::Piece(const char* text, std::size_t length, bool co
     // Programmed in file order, the later value would silently win over the
     // earlier; which one the operator meant, only the operator knows.
     const uint32_t first = m_record.Address() / 2u;
+    // A word the PIC lacks would be refused by the boot loader in the middle of
+    // the run, after the records before it were programmed.
+    for (uint32_t i = 0; m_picWordsOnly && i < m_record.byteCount / 2u; ++i) {
+        const uint32_t word = first + i;
+        if (!IsBackupWord(word)) {
+            HexCheckResult result{word >= kDataEepromFirstWord && word <= kDataEepromLastWord
+                                      ? HexCheckReason::DataEeprom
+                                      : HexCheckReason::OutsideMemory,
+                                  m_lineNumber};
+            result.word = word;
+            return result;
+        }
+    }
     for (uint32_t i = 0; i < m_record.byteCount / 2u; ++i) {
         const uint32_t word = first + i;
         const auto value =
@@ -155,12 +169,12 @@ HexCheckResult CheckHexFile(const std::string& path) {
     return result;
 }
 
-HexCheckResult CheckHexStream(std::FILE* file) {
+HexCheckResult CheckHexStream(std::FILE* file, bool picWordsOnly) {
     if (file == nullptr) {
         return {HexCheckReason::CannotOpen};
     }
     HexLineInput input;
-    HexFileCheck check;
+    HexFileCheck check(picWordsOnly);
     char line[kHexLineCapacity];
     std::size_t length = 0;
     bool complete = true;
@@ -177,8 +191,14 @@ HexCheckResult CheckHexStream(std::FILE* file) {
 }
 
 HexCheckReason OpenRefusalReason(HexOpenError error) {
-    return error == HexOpenError::NotRegularFile ? HexCheckReason::NotRegularFile
-                                                 : HexCheckReason::CannotOpen;
+    switch (error) {
+        case HexOpenError::NotRegularFile:
+            return HexCheckReason::NotRegularFile;
+        case HexOpenError::TooLarge:
+            return HexCheckReason::TooLarge;
+        default:
+            return HexCheckReason::CannotOpen;
+    }
 }
 
 const char* HexCheckReasonText(HexCheckReason reason) {
@@ -219,6 +239,12 @@ const char* HexCheckReasonText(HexCheckReason reason) {
             return "un mot reçoit deux valeurs différentes";
         case HexCheckReason::NotRegularFile:
             return "le fichier n'est pas un fichier ordinaire";
+        case HexCheckReason::TooLarge:
+            return "fichier trop gros (16 Mio au plus)";
+        case HexCheckReason::OutsideMemory:
+            return "mot absent de la mémoire du PIC";
+        case HexCheckReason::DataEeprom:
+            return "données EEPROM, que ce programme ne programme pas";
     }
     return "";
 }
@@ -237,6 +263,22 @@ std::string HexCheckMessage(const HexCheckResult& result) {
                       "Ligne %llu : le mot 0x%04x reçoit une autre valeur qu'à la ligne %llu.",
                       static_cast<unsigned long long>(result.line), result.word,
                       static_cast<unsigned long long>(result.otherLine));
+        return text + detail;
+    }
+    if (result.reason == HexCheckReason::OutsideMemory) {
+        char detail[200];
+        std::snprintf(detail, sizeof detail,
+                      "Ligne %llu : le mot 0x%04x n'existe pas dans le PIC (mémoire programme "
+                      "0x0000-0x1fff, identifiants 0x2000-0x2003, configuration 0x2007).",
+                      static_cast<unsigned long long>(result.line), result.word);
+        return text + detail;
+    }
+    if (result.reason == HexCheckReason::DataEeprom) {
+        char detail[200];
+        std::snprintf(detail, sizeof detail,
+                      "Ligne %llu : le mot 0x%04x est en EEPROM de données, que ce programme "
+                      "ne programme pas.",
+                      static_cast<unsigned long long>(result.line), result.word);
         return text + detail;
     }
     std::string reason = HexCheckReasonText(result.reason);

@@ -36,6 +36,9 @@ enum class HexCheckReason {
     ControlCharacter,  // NUL or another control character: a damaged line
     ConflictingValue,  // a word given another value than an earlier record gave it
     NotRegularFile,    // a FIFO, a device, a directory: could block or never end
+    TooLarge,          // above kHexMaxFileBytes
+    OutsideMemory,     // a word the PIC does not have (`word`)
+    DataEeprom,        // a word where PIC tools put data EEPROM (`word`)
 };
 
 struct HexCheckResult {
@@ -45,6 +48,7 @@ struct HexCheckResult {
     HexCheckReason reason = HexCheckReason::None;
     uint64_t line = 0;  // 1-based; 0 when the reason concerns the whole file
     // ConflictingValue: the word, and the earlier line that gave it its first value.
+    // OutsideMemory, DataEeprom: the first word of the line that is not taken.
     uint32_t word = 0;
     uint64_t otherLine = 0;
     std::string path;  // the file checked, when the check was given a path
@@ -62,7 +66,9 @@ HexCheckReason CheckHexLine(const char* text, std::size_t length);
 // file.
 class HexFileCheck {
 public:
-    HexFileCheck();
+    // `picWordsOnly`: words outside the memory the utility reads and backs up
+    // (program memory, ID words, configuration word) refuse the file.
+    explicit HexFileCheck(bool picWordsOnly = true);
     ~HexFileCheck();
     HexFileCheck(const HexFileCheck&) = delete;
     HexFileCheck& operator=(const HexFileCheck&) = delete;
@@ -72,6 +78,10 @@ public:
     HexCheckResult Piece(const char* text, std::size_t length, bool complete);
     // After the last piece: the verdict on the file as a whole.
     HexCheckResult Finish() const;
+    // The last piece as a record, and the file line it stands on: a piece the
+    // check passed whose record is data is what the reader would deliver.
+    const HexRecord& LastRecord() const { return m_record; }
+    uint64_t LineNumber() const { return m_lineNumber; }
 
 private:
     // The words' values and the lines that gave them (0: not given yet), made at
@@ -83,13 +93,18 @@ private:
     bool m_startsLine = true;
     bool m_anyRecord = false;
     bool m_endSeen = false;
+    bool m_picWordsOnly = true;
 };
 
 // Opens `path` without blocking and checks it; anything but a regular file is
 // refused (NotRegularFile). The result carries `path`.
 HexCheckResult CheckHexFile(const std::string& path);
 // Checks `file` from where it stands to its end; the caller keeps it open.
-HexCheckResult CheckHexStream(std::FILE* file);
+HexCheckResult CheckHexStream(std::FILE* file, bool picWordsOnly = true);
+
+// Where PIC tools put data EEPROM in a HEX file: words 0x2100-0x21FF.
+inline constexpr uint32_t kDataEepromFirstWord = 0x2100;
+inline constexpr uint32_t kDataEepromLastWord = 0x21FF;
 
 // The reason in French, lower case and without a final stop.
 const char* HexCheckReasonText(HexCheckReason reason);

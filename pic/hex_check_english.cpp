@@ -1,5 +1,7 @@
 #include "pic/hex_check_english.h"
 
+#include <cstdio>
+
 namespace tavlo {
 
 const char* HexCheckReasonTextEnglish(HexCheckReason reason) {
@@ -40,6 +42,12 @@ const char* HexCheckReasonTextEnglish(HexCheckReason reason) {
             return "a word given another value than an earlier record gave it";
         case HexCheckReason::NotRegularFile:
             return "not a regular file";
+        case HexCheckReason::TooLarge:
+            return "file too large (16 MiB at most)";
+        case HexCheckReason::OutsideMemory:
+            return "a word the PIC does not have";
+        case HexCheckReason::DataEeprom:
+            return "data EEPROM, which is not programmed here";
     }
     return "refused";
 }
@@ -49,6 +57,24 @@ std::string HexCheckMessageEnglish(const HexCheckResult& result) {
         return {};
     }
     const std::string reason = HexCheckReasonTextEnglish(result.reason);
+    char word[160];
+    if (result.reason == HexCheckReason::OutsideMemory) {
+        std::snprintf(word, sizeof word,
+                      ": word 0x%04X is not in the PIC (program memory 0x0000-0x1FFF, ID words "
+                      "0x2000-0x2003, configuration word 0x2007)",
+                      result.word);
+        return "line " + std::to_string(result.line) + word;
+    }
+    if (result.reason == HexCheckReason::DataEeprom) {
+        std::snprintf(word, sizeof word,
+                      ": word 0x%04X is data EEPROM, which is not programmed here", result.word);
+        return "line " + std::to_string(result.line) + word;
+    }
+    if (result.reason == HexCheckReason::ConflictingValue) {
+        std::snprintf(word, sizeof word, ": word 0x%04X given another value than at line %llu",
+                      result.word, static_cast<unsigned long long>(result.otherLine));
+        return "line " + std::to_string(result.line) + word;
+    }
     if (result.line == 0) {
         return reason;
     }

@@ -1,28 +1,67 @@
 #include "pic/hex_image.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
-#include "pic/hex_reader.h"
+#include "pic/hex_line_input.h"
+#include "pic/hex_record.h"
 #include "pic/hex_writer.h"
 
 namespace tavlo {
 namespace {
 
-// The whole content of a regular file; false when a read fails.
-bool ReadWhole(std::FILE* file, std::string& text) {
-    text.clear();
-    char chunk[64 * 1024];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.append(chunk, got);
+// One pass over the file: every piece through the check, and every data record
+// the check passed kept as the reader would deliver it (the reader passes over
+// the same lines; in a file the check takes it delivers exactly its data
+// records). Nothing but the image is kept, so memory follows the image, not
+// the file; `limit` bytes at most are read.
+HexCheckResult LoadHexStream(std::FILE* file, HexImage& image, bool picWordsOnly, uint64_t limit) {
+    image.records.clear();
+    HexLineInput input;
+    HexFileCheck check(picWordsOnly);
+    char line[kHexLineCapacity];
+    std::size_t length = 0;
+    bool complete = true;
+    const auto refuse = [&image](HexCheckResult result) {
+        image.records.clear();
+        image.records.shrink_to_fit();
+        return result;
+    };
+    while (input.ReadLine(file, line, sizeof line, length, complete)) {
+        HexCheckResult result = check.Piece(line, length, complete);
+        if (!result.Ok()) {
+            return refuse(result);
+        }
+        const HexRecord& record = check.LastRecord();
+        if (record.error == HexLineError::None && record.recordType == kHexData &&
+            record.byteCount > 0) {
+            HexImageRecord kept;
+            kept.wordAddress = record.Address() / 2u;
+            kept.line = check.LineNumber();
+            kept.words.resize(record.byteCount / 2u);
+            for (std::size_t i = 0; i < kept.words.size(); ++i) {
+                kept.words[i] =
+                    static_cast<uint16_t>(record.data[2 * i] | record.data[2 * i + 1] << 8);
+            }
+            image.records.push_back(std::move(kept));
+        }
     }
-    return std::ferror(file) == 0;
+    if (input.Failed()) {
+        return refuse({HexCheckReason::ReadError});
+    }
+    // A file that grew past the cap since its size was looked at.
+    const long offset = std::ftell(file);
+    if (offset > 0 && static_cast<uint64_t>(offset) > limit) {
+        return refuse({HexCheckReason::TooLarge});
+    }
+    const HexCheckResult result = check.Finish();
+    return result.Ok() ? result : refuse(result);
 }
 
 }  // namespace
 
-HexCheckResult LoadHexImage(const std::string& path, HexImage& image) {
+HexCheckResult LoadHexImage(const std::string& path, HexImage& image, bool picWordsOnly) {
     image.records.clear();
     HexOpenError error = HexOpenError::None;
     std::FILE* file = OpenRegularFile(path, error);
@@ -30,52 +69,24 @@ HexCheckResult LoadHexImage(const std::string& path, HexImage& image) {
     if (file == nullptr) {
         result.reason = OpenRefusalReason(error);
     } else {
-        std::string text;
-        const bool read = ReadWhole(file, text);
+        result = LoadHexStream(file, image, picWordsOnly, kHexMaxFileBytes);
         std::fclose(file);
-        result = read ? LoadHexImageText(text, image) : HexCheckResult{HexCheckReason::ReadError};
     }
     result.path = path;
     return result;
 }
 
-HexCheckResult LoadHexImageText(const std::string& text, HexImage& image) {
+HexCheckResult LoadHexImageText(const std::string& text, HexImage& image, bool picWordsOnly) {
     image.records.clear();
     if (text.empty()) {
         return {HexCheckReason::NoRecord, 0};
     }
-    // The check and the reader both run over this one copy of the content.
-    std::FILE* checked = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (checked == nullptr) {
+    std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (file == nullptr) {
         return {HexCheckReason::ReadError, 0};
     }
-    const HexCheckResult result = CheckHexStream(checked);
-    std::fclose(checked);
-    if (!result.Ok()) {
-        return result;
-    }
-    HexFileReader reader;
-    reader.file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (reader.file == nullptr) {
-        return {HexCheckReason::ReadError, 0};
-    }
-    reader.maxWords = kHexMaxWords;
-    uint32_t address = 0;
-    const uint16_t* words = nullptr;
-    while (const uint32_t count = NextHexRecord(reader, address, words)) {
-        // Pieces of one record arrive back to back: keep them as one record.
-        if (!image.records.empty() && reader.deliveredWords > count) {
-            HexImageRecord& last = image.records.back();
-            last.words.insert(last.words.end(), words, words + count);
-            continue;
-        }
-        image.records.push_back(
-            {address, std::vector<uint16_t>(words, words + count), reader.recordLine});
-    }
-    if (reader.readError) {
-        image.records.clear();
-        return {HexCheckReason::ReadError, 0};
-    }
+    const HexCheckResult result = LoadHexStream(file, image, picWordsOnly, UINT64_MAX);
+    std::fclose(file);
     return result;
 }
 

@@ -29,12 +29,13 @@ struct HexWord {
     uint16_t value = 0;
 };
 
-// Opens `path` without blocking, refuses anything that is not a regular file,
-// reads it whole, checks it as Write PIC checks it, and on success fills `image`
-// with its data records. On a refusal `image` is left empty and the result says why.
-HexCheckResult LoadHexImage(const std::string& path, HexImage& image);
+// Opens `path` without blocking, refuses anything that is not a regular file or
+// is larger than kHexMaxFileBytes, reads it whole, checks it as Write PIC checks
+// it, and on success fills `image` with its data records. On a refusal `image`
+// is left empty and the result says why. `picWordsOnly` as HexFileCheck takes it.
+HexCheckResult LoadHexImage(const std::string& path, HexImage& image, bool picWordsOnly = true);
 // The same over text already in memory.
-HexCheckResult LoadHexImageText(const std::string& text, HexImage& image);
+HexCheckResult LoadHexImageText(const std::string& text, HexImage& image, bool picWordsOnly = true);
 
 // Every word the image names, in address order, each once.
 std::vector<HexWord> HexImageWords(const HexImage& image);

@@ -29,6 +29,11 @@ std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error) {
         error = HexOpenError::NotRegularFile;
         return nullptr;
     }
+    if (static_cast<std::uint64_t>(info.st_size) > kHexMaxFileBytes) {
+        ::close(fd);
+        error = HexOpenError::TooLarge;
+        return nullptr;
+    }
     std::FILE* file = ::fdopen(fd, "r");
     if (file == nullptr) {
         ::close(fd);

@@ -5,13 +5,18 @@
 // any NUL bytes they hold.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 namespace tavlo {
 
-enum class HexOpenError { None, CannotOpen, NotRegularFile };
+enum class HexOpenError { None, CannotOpen, NotRegularFile, TooLarge };
+
+// The largest file taken: a PIC image is a few hundred kilobytes of text at
+// most, and a file is read whole into memory.
+inline constexpr std::uint64_t kHexMaxFileBytes = 16u << 20;
 
 // Opens `path` for reading in binary mode without ever blocking, and refuses
 // anything that is not a regular file: a FIFO without a writer would block the

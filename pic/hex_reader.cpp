@@ -56,9 +56,7 @@ bool OpenHexFile(HexFileReader& reader, const std::string& path) {
     HexOpenError error = HexOpenError::None;
     reader.file = OpenRegularFile(path, error);
     if (reader.file == nullptr) {
-        reader.refusal.reason = error == HexOpenError::NotRegularFile
-                                    ? HexCheckReason::NotRegularFile
-                                    : HexCheckReason::CannotOpen;
+        reader.refusal.reason = OpenRefusalReason(error);
         reader.refusal.path = path;
         return false;
     }

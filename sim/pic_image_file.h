@@ -1,8 +1,8 @@
 #pragma once
 // The simulated PIC's memory kept in an Intel HEX file between runs, so that
 // successive runs of `--simulate=FILE` share one PIC: what one run programs, the
-// next one reads back. The file holds every word that exists (program memory and
-// the ID/configuration words), in the layout Write PIC accepts.
+// next one reads back. The file holds the words a backup holds (program memory,
+// the ID words and the configuration word), in the layout Write PIC accepts.
 
 #include <string>
 
@@ -10,14 +10,40 @@
 
 namespace sim {
 
-// Loads `path` into `memory` when the file exists; a missing file leaves the
-// memory as it is (erased) and succeeds. False, with `error` in English, when the
-// file exists but cannot be read or is not a HEX file Write PIC would accept.
+// Loads `path` into `memory` when the file exists; a missing or empty file
+// leaves the memory as it is (erased) and succeeds. False, with `error` in
+// English, when the file exists but cannot be read or is not a HEX file. Words
+// the PIC does not have are passed over.
 bool LoadSimulatedPic(const std::string& path, PicMemory& memory, std::string& error);
 
-// Writes every existing word of `memory` to `path` through a temporary file in
-// the same folder renamed into place, so a run stopped halfway never leaves a
-// half-written file. False, with `error` in English, when it cannot.
+// Writes the words a backup keeps through the program's one file writer. False,
+// with `error` in English, when it cannot.
 bool SaveSimulatedPic(const std::string& path, const PicMemory& memory, std::string& error);
+
+// The file held for one run, as a real board is held while attached: locked
+// with flock (so that flock(1) and every other run see it) from the load to the
+// end of the run. A file made for the lock and never saved is removed again.
+class SimulatedPicFile {
+public:
+    explicit SimulatedPicFile(std::string path) : m_path(std::move(path)) {}
+    ~SimulatedPicFile();
+    SimulatedPicFile(const SimulatedPicFile&) = delete;
+    SimulatedPicFile& operator=(const SimulatedPicFile&) = delete;
+
+    enum class Take { Taken, InUse, Refused };
+    // Locks the file without waiting and loads it into `memory`. InUse when
+    // another program holds it; Refused, with `error` in English, when it
+    // cannot be opened or loaded. Taken again at once once held.
+    Take TakeAndLoad(PicMemory& memory, std::string& error);
+    bool Held() const { return m_fd >= 0; }
+    bool Save(const PicMemory& memory, std::string& error);
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_created = false;
+    bool m_saved = false;
+};
 
 }  // namespace sim

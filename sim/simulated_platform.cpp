@@ -100,6 +100,12 @@ hid::Handle SimulatedPlatform::Open(const std::string& path, hid::Access access)
         m_lastError = error;
         return hid::kNoHandle;
     }
+    if (access == hid::Access::Write && device->claim) {
+        if (const int refused = device->claim()) {
+            m_lastError = refused;
+            return hid::kNoHandle;
+        }
+    }
     size_t slot = 0;
     while (slot < m_handles.size() && m_handles[slot].open) {
         ++slot;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ struct SimDevice {
     std::unique_ptr<Board> board;  // null for devices that are not boards
     Faults faults;
     bool present = true;  // listed by ListInterfaces
+    // Asked when the device is opened for writing, which takes it for the run
+    // (as the real backend locks the node): an errno refuses the open.
+    std::function<int()> claim;
     bool vanished = false;
     int reportsSeen = 0;
     int writesSeen = 0;

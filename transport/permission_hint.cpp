@@ -8,6 +8,10 @@ bool IsPermissionError(int code) {
     return code == EACCES || code == EPERM;
 }
 
+bool IsInUseError(int code) {
+    return code == EWOULDBLOCK;
+}
+
 // The shipped udev rule grants the node to the user of the local seat only, so
 // a session over SSH is refused even with the rule in place.
 const char* PermissionHint() {

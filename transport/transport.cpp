@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "transport/permission_hint.h"
@@ -37,6 +38,12 @@ struct TransportState {
     bool refusalReported[static_cast<int>(Refusal::Count)] = {};
     bool openRefusedForPermission = false;
     bool permissionHintShown = false;
+    bool inUseShown = false;
+    // The open refusals already told, by label and code: a board that cannot be
+    // opened is looked for again every 500 ms, and its box must not come back.
+    std::vector<std::pair<std::string, int>> openErrorsShown;
+    int capabilityError = 0;
+    AttachFailure lastFailure;
 };
 TransportState g;
 
@@ -90,9 +97,22 @@ std::string RefusalText(Refusal refusal) {
     return text + " : elle n'est pas utilisée.";
 }
 
+AttachRefusal AttachRefusalOf(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::Unreadable:
+            return AttachRefusal::Unreadable;
+        case Refusal::TooShort:
+            return AttachRefusal::TooShort;
+        default:
+            return AttachRefusal::TooLong;
+    }
+}
+
 // A board the transport cannot talk to is closed again and not attached; the
 // search goes on, as a refused board could not serve anyway.
 void RefuseBoard(Refusal refusal) {
+    g.lastFailure = {AttachRefusalOf(refusal),
+                     refusal == Refusal::Unreadable ? g.capabilityError : 0, g.devicePath};
     CloseDevice();
     deviceAttached = false;
     bool& reported = g.refusalReported[static_cast<int>(refusal)];
@@ -102,11 +122,33 @@ void RefuseBoard(Refusal refusal) {
     }
 }
 
-// Notes an open of the board's node that the system refused for lack of rights.
-void NoteOpenRefusal() {
-    if (IsPermissionError(g_platform->LastError())) {
+// Tells an open of the board's node that the system refused, once per run for
+// each label and code; a board another program holds has a box of its own.
+void ShowOpenRefusal(const char* label) {
+    const int code = g_platform->LastError();
+    if (code == 0) {
+        return;
+    }
+    if (IsPermissionError(code)) {
         g.openRefusedForPermission = true;
     }
+    if (IsInUseError(code)) {
+        if (!g.inUseShown) {
+            g.inUseShown = true;
+            ShowTransportBox(
+                "L'interface KOTAR est utilisée par un autre programme : elle sera prise dès "
+                "que cet autre programme l'aura rendue.");
+        }
+        return;
+    }
+    const std::pair<std::string, int> told{label, code};
+    for (const auto& shown : g.openErrorsShown) {
+        if (shown == told) {
+            return;
+        }
+    }
+    g.openErrorsShown.push_back(told);
+    ShowLastError(label);
 }
 
 }  // namespace
@@ -158,12 +200,15 @@ void CloseDevice() {
 void QueryCapabilities() {
     std::vector<uint8_t> descriptor;
     const bool haveDescriptor = g_platform->GetReportDescriptor(g.queryHandle, descriptor);
+    g.capabilityError = g_platform->LastError();
     ShowLastError("HidD_GetPreparsedData: ");
     hid::ReportLengths lengths;
     if (haveDescriptor && g_platform->GetReportLengths(descriptor, lengths)) {
         hidCaps.InputReportByteLength = lengths.input;
         hidCaps.OutputReportByteLength = lengths.output;
         g.capabilitiesRead = true;
+    } else if (haveDescriptor) {
+        g.capabilityError = g_platform->LastError();
     }
     ShowLastError("HidP_GetCaps: ");
     g_platform->FreeReportDescriptor(descriptor);
@@ -173,9 +218,10 @@ void QueryCapabilities() {
 void OpenReadChannel() {
     g.readHandle = g_platform->Open(g.devicePath, hid::Access::Read);
     if (g.readHandle == hid::kNoHandle) {
-        NoteOpenRefusal();
+        ShowOpenRefusal("CreateFile (ReadHandle): ");
+    } else {
+        ShowLastError("CreateFile (ReadHandle): ");
     }
-    ShowLastError("CreateFile (ReadHandle): ");
 }
 
 void SelectDevice(const std::string& pathOrSerial) {
@@ -247,6 +293,7 @@ bool LocateDevice() {
     }
     g.locating = true;
     g.openRefusedForPermission = false;
+    g.lastFailure = {};
 
     std::vector<std::string> paths;
     if (!g_platform->ListInterfaces(paths)) {
@@ -281,15 +328,31 @@ bool LocateDevice() {
                 continue;
             }
             g.writeHandle = g_platform->Open(path, hid::Access::Write);
+            const int writeError = g.writeHandle == hid::kNoHandle ? g_platform->LastError() : 0;
             if (g.writeHandle == hid::kNoHandle) {
-                NoteOpenRefusal();
+                ShowOpenRefusal("CreateFile: ");
+            } else {
+                ShowLastError("CreateFile: ");
             }
-            ShowLastError("CreateFile: ");
             OpenReadChannel();
+            const int readError = g.readHandle == hid::kNoHandle ? g_platform->LastError() : 0;
             // queryHandle stays open with the board.
             if (g.openRefusedForPermission && !g.permissionHintShown) {
                 g.permissionHintShown = true;
                 ShowTransportBox(PermissionHintFrench());
+            }
+            // A board whose node cannot be opened cannot be talked to: it is not
+            // attached (its first exchange would only wait out the time-out), and
+            // it is looked for again, as another program may let it go.
+            if (g.writeHandle == hid::kNoHandle || g.readHandle == hid::kNoHandle) {
+                const int code = writeError != 0 ? writeError : readError;
+                g.lastFailure = {
+                    IsInUseError(code) ? AttachRefusal::InUse : AttachRefusal::CannotOpen, code,
+                    path};
+                CloseDevice();
+                deviceAttached = false;
+                g.devicePath.clear();
+                continue;
             }
         } else {
             CloseHandleIfOpen(g.queryHandle);
@@ -307,6 +370,10 @@ bool LocateDevice() {
 
 bool LastOpenRefusedForPermission() {
     return g.openRefusedForPermission;
+}
+
+const AttachFailure& LastAttachFailure() {
+    return g.lastFailure;
 }
 
 void SendReport(uint8_t* buffer) {

@@ -45,8 +45,8 @@ void SelectDevice(const std::string& pathOrSerial);
 void SetReadTimeoutMillis(int millis);
 int ReadTimeoutMillis();
 
-// Finds the first board among the present HID interfaces and opens it. True on a
-// match, even when its write or read handle could not be opened. Returns false
+// Finds the first board among the present HID interfaces and opens it. True when
+// a board was found and both its write and read handles are open. Returns false
 // at once, doing nothing, when called while another call is still in progress
 // (its boxes run a message loop in which the timer fires).
 //
@@ -55,11 +55,30 @@ int ReadTimeoutMillis();
 // (the search goes on to the next interface); the operator is told once per run
 // for each of these reasons. When the board's node may not be opened for lack
 // of rights, the operator is told once per run what to do (PermissionHint),
-// after the open's own box.
+// after the open's own box. A board whose node cannot be opened (no rights,
+// held by another program, an I/O error) is not attached either: each such
+// refusal is told once per run (one box of its own when another program holds
+// the board) and the search goes on.
 bool LocateDevice();
 // The last LocateDevice matched a board whose write or read open the system
 // refused for lack of rights.
 bool LastOpenRefusedForPermission();
+
+// Why the last LocateDevice found a board and did not attach it.
+enum class AttachRefusal {
+    None,
+    CannotOpen,  // the node's open refused (`code`)
+    InUse,       // another program holds the board
+    Unreadable,  // its report lengths cannot be had (`code` when the system gave one)
+    TooShort,    // reports too short to carry a command (hidCaps holds them)
+    TooLong,     // reports longer than the buffers (hidCaps holds them)
+};
+struct AttachFailure {
+    AttachRefusal refusal = AttachRefusal::None;
+    int code = 0;
+    std::string path;
+};
+const AttachFailure& LastAttachFailure();
 void QueryCapabilities();
 void OpenReadChannel();
 

@@ -119,8 +119,8 @@ sim::Faults AttributesUnreadable() {
 
 const Fault kFaults[] = {
     {"NoFault"},
-    {"WriteOpenRefused", 65, 65, true, OpenRefused(false)},
-    {"ReadOpenRefused", 65, 65, true, OpenRefused(true)},
+    {"WriteOpenRefused", 65, 65, false, OpenRefused(false)},
+    {"ReadOpenRefused", 65, 65, false, OpenRefused(true)},
     {"AttributesUnreadable", 65, 65, false, AttributesUnreadable()},
     {"FirstWriteRefused", 65, 65, true, WriteFailsAt(0)},
     {"SecondWriteRefused", 65, 65, true, WriteFailsAt(1)},

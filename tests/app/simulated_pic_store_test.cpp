@@ -3,7 +3,11 @@
 // taken stops the run before anything could overwrite it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "app/simulation.h"
+#include "sim/pic_image_file.h"
 
 namespace tavlo {
 namespace {
@@ -39,8 +44,12 @@ TEST(SimulatedPicStore, ProgrammedWordsReachTheNextRunAndIdleRunsWriteNothing) {
         SimulatedPicStore store(*platform, path);
         ASSERT_TRUE(store.Load(error)) << error;  // no file yet: an erased PIC
         ASSERT_TRUE(store.SaveIfChanged(error)) << error;
-        EXPECT_FALSE(std::ifstream(path).good()) << "an idle run created the file";
-
+    }
+    EXPECT_FALSE(std::ifstream(path).good()) << "an idle run left a file";
+    {
+        auto platform = MakeDemoPlatform();
+        SimulatedPicStore store(*platform, path);
+        ASSERT_TRUE(store.Load(error)) << error;
         DemoBoard(*platform).memory.Write(0x0010, 0x2A5C);
         ++DemoBoard(*platform).erases;  // what the boot loader counts
         ASSERT_TRUE(store.SaveIfChanged(error)) << error;
@@ -67,6 +76,31 @@ TEST(SimulatedPicStore, UnreadableFileIsRefusedAndKept) {
     EXPECT_FALSE(store.Load(error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(Contents(path), "shopping list\n");
+    std::remove(path.c_str());
+}
+
+// Another program holds the file: the window's board is refused as a board held
+// elsewhere is, and taken, with the file's words, once the file is free.
+TEST(SimulatedPicStore, AFileHeldElsewhereKeepsTheBoardUntilItIsFree) {
+    const std::string path = TempPath("held.hex");
+    sim::PicMemory words;
+    words.Write(0x0010, 0x2A5C);
+    std::string error;
+    ASSERT_TRUE(sim::SaveSimulatedPic(path, words, error)) << error;
+    const int other = ::open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+
+    auto platform = MakeDemoPlatform();
+    SimulatedPicStore store(*platform, path);
+    ASSERT_TRUE(store.Load(error)) << error;
+    EXPECT_FALSE(store.Held());
+    EXPECT_EQ(platform->Open(sim::kDemoBoardPath, hid::Access::Write), hid::kNoHandle);
+    EXPECT_EQ(platform->LastError(), EWOULDBLOCK);
+
+    ::close(other);
+    EXPECT_NE(platform->Open(sim::kDemoBoardPath, hid::Access::Write), hid::kNoHandle);
+    EXPECT_TRUE(store.Held());
+    EXPECT_EQ(DemoBoard(*platform).memory.Read(0x0010), 0x2A5C);
     std::remove(path.c_str());
 }
 

@@ -245,12 +245,13 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  "no reply from the board: is the jumper in the programming position?"},
         ExitCase{"FileMissing", {"--simulate", "verify", "/nonexistent/x.hex"}, {}, 5, "refused"},
-        ExitCase{"RecordRefused",
-                 // No word 0x2010 exists: the boot loader refuses it.
+        // No word 0x2010 exists: refused before anything is sent, not by the
+        // boot loader halfway through.
+        ExitCase{"WordThePicLacks",
                  {"--simulate", "write", "@word2010"},
                  {},
-                 6,
-                 "status 0x0001"}),
+                 5,
+                 "line 1: word 0x2010 is not in the PIC"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

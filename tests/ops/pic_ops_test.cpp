@@ -351,6 +351,71 @@ INSTANTIATE_TEST_SUITE_P(
                     ImageCase{"CancelledAfterFirstRecord", NoFault, 1, Outcome::Cancelled, 1, 0}),
     [](const testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
+// The boot loader refuses a piece: the result names its word address and the
+// file line of its record, for the operator to find it.
+TEST_F(PicOpsShortReportTest, ARefusalNamesThePieceAddressAndItsLine) {
+    Attach();
+    board->memory.Protect(0x010A, 0x010A);
+    const HexImage image =
+        ImageOf({{0x0000, WordRun(0x1000, 2), 4}, {0x0100, WordRun(0x2000, 12), 7}});
+
+    const Result result = ProgramImage(image, false, host);
+
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_EQ(result.address, 0x0109u);  // the second piece of the line-7 record
+    EXPECT_EQ(result.line, 7u);
+}
+
+// Reports too short for a command: nothing is sent and the outcome says why,
+// where the words would otherwise be read as zeros or a cut command sent.
+struct ShortCase {
+    const char* name;
+    uint16_t input, output;
+    bool read, program;  // whether each fits
+};
+void PrintTo(const ShortCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class PicOpsReportLengthTest : public test::TransportFixture,
+                               public testing::WithParamInterface<ShortCase> {};
+
+TEST_P(PicOpsReportLengthTest, TooShortSendsNothing) {
+    const ShortCase& c = GetParam();
+    sim.AddBoard(kBoardPath, c.input, c.output).board->jumper = sim::Jumper::Programming;
+    ASSERT_TRUE(LocateDevice());
+    QuietHost quiet;
+    std::vector<uint16_t> words;
+    const Result preamble = ReadPreamble();
+    const Result range = ReadRange(0, 8, words, quiet);
+    std::vector<WordDifference> differences;
+    const Result compare = CompareWords({{0, 1}}, differences, quiet);
+    const Outcome readOutcome = c.read ? Outcome::Done : Outcome::ReportsTooShort;
+    EXPECT_EQ(preamble.outcome, readOutcome);
+    EXPECT_EQ(range.outcome, readOutcome);
+    EXPECT_EQ(compare.outcome, readOutcome);
+    if (!c.read) {
+        EXPECT_TRUE(sim.Written().empty());
+        EXPECT_TRUE(words.empty());
+    }
+    sim.ClearTrace();
+    const Result program = ProgramImage(ImageOf({{0, WordRun(1, 1), 1}}), false, quiet);
+    EXPECT_EQ(program.outcome, c.program ? Outcome::Done : Outcome::ReportsTooShort);
+    if (!c.program) {
+        EXPECT_TRUE(sim.Written().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PicOpsReportLengthTest,
+                         testing::Values(ShortCase{"Usual", 65, 65, true, true},
+                                         ShortCase{"ShortestForBoth", 9, 5, true, true},
+                                         ShortCase{"InputOfEight", 8, 65, false, true},
+                                         ShortCase{"OutputOfThree", 65, 3, false, false},
+                                         ShortCase{"OutputOfFourCarriesNoWord", 65, 4, true, false},
+                                         ShortCase{"ReplyWithoutStatus", 2, 65, false, false}),
+                         [](const testing::TestParamInfo<ShortCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(PicOpsTest, EmptyImageSendsOnlyTheEndHeader) {
     Attach();
     EXPECT_EQ(ProgramImage(HexImage{}, false, host).outcome, Outcome::Done);

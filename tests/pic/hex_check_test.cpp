@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "pic/hex_check_english.h"
 #include "pic/hex_image.h"
 #include "pic/hex_reader.h"
 #include "pic/hex_test_files.h"
@@ -139,9 +141,14 @@ void PrintTo(const ConflictCase& c, std::ostream* out) {
 class CheckHexConflictTest : public ::testing::TestWithParam<ConflictCase> {};
 
 // Programmed in file order, the later value would silently replace the earlier.
+// Checked with every word allowed (as the simulated PIC's file is), so that the
+// table is seen to its top.
 TEST_P(CheckHexConflictTest, NamesBothLinesAndTheWord) {
     const ConflictCase& c = GetParam();
-    const HexCheckResult result = CheckHexFile(test::WriteHexTestFile(c.name, c.text));
+    std::FILE* file = std::fopen(test::WriteHexTestFile(c.name, c.text).c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    const HexCheckResult result = CheckHexStream(file, false);
+    std::fclose(file);
     EXPECT_EQ(result.reason, R::ConflictingValue);
     EXPECT_EQ(result.line, c.line);
     EXPECT_EQ(result.otherLine, c.otherLine);
@@ -233,8 +240,105 @@ TEST(HexCheckMessageTest, NamesTheLineAndTheReason) {
               "Fichier HEX refusé.\r\n\r\n/tmp/x.hex n'est pas un fichier ordinaire.");
 }
 
+// Words the PIC does not have are refused before anything is sent, naming the
+// line and the first such word; the boot loader would refuse them mid-run.
+struct WordCase {
+    const char* name;
+    uint32_t first;
+    uint32_t count;
+    HexCheckReason reason;
+    uint32_t word;  // the word named
+};
+
+void PrintTo(const WordCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PicWordsTest : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(PicWordsTest, OnlyWordsThePicHasPass) {
+    const WordCase& c = GetParam();
+    std::vector<HexWord> words;
+    for (uint32_t i = 0; i < c.count; ++i) {
+        words.push_back({c.first + i, 0x0123});
+    }
+    const std::string path =
+        test::WriteHexTestFile(c.name, "; built for a test\n" + FormatHexWords(words));
+    for (const HexCheckResult& result : {CheckHexFile(path), [&] {
+                                             HexImage image;
+                                             return LoadHexImage(path, image);
+                                         }()}) {
+        EXPECT_EQ(result.reason, c.reason);
+        if (c.reason != R::None) {
+            EXPECT_EQ(result.line, 2u);
+            EXPECT_EQ(result.word, c.word);
+        }
+    }
+    ::unlink(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, PicWordsTest,
+    ::testing::Values(WordCase{"ProgramMemory", 0x0000, 8, R::None, 0},
+                      WordCase{"AcrossProgramEndIntoIdWords", 0x1FFC, 8, R::None, 0},
+                      WordCase{"ConfigurationWord", 0x2007, 1, R::None, 0},
+                      WordCase{"IdWordsIntoReserved", 0x2002, 4, R::OutsideMemory, 0x2004},
+                      WordCase{"DeviceIdWord", 0x2006, 1, R::OutsideMemory, 0x2006},
+                      WordCase{"PastConfigurationWord", 0x2008, 1, R::OutsideMemory, 0x2008},
+                      WordCase{"DataEepromFirst", 0x2100, 4, R::DataEeprom, 0x2100},
+                      WordCase{"DataEepromLast", 0x21FF, 1, R::DataEeprom, 0x21FF},
+                      WordCase{"PastDataEeprom", 0x2200, 1, R::OutsideMemory, 0x2200},
+                      WordCase{"TopOfTheRange", 0x7FF8, 8, R::OutsideMemory, 0x7FF8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HexCheckMessageTest, WordsThePicLacksNameLineAndWordInBothLanguages) {
+    HexCheckResult outside{R::OutsideMemory, 7};
+    outside.word = 0x2008;
+    EXPECT_EQ(HexCheckMessage(outside),
+              "Fichier HEX refusé.\r\n\r\nLigne 7 : le mot 0x2008 n'existe pas dans le PIC "
+              "(mémoire programme 0x0000-0x1fff, identifiants 0x2000-0x2003, configuration "
+              "0x2007).");
+    EXPECT_EQ(HexCheckMessageEnglish(outside),
+              "line 7: word 0x2008 is not in the PIC (program memory 0x0000-0x1FFF, ID words "
+              "0x2000-0x2003, configuration word 0x2007)");
+    HexCheckResult eeprom{R::DataEeprom, 9};
+    eeprom.word = 0x2100;
+    EXPECT_EQ(HexCheckMessage(eeprom),
+              "Fichier HEX refusé.\r\n\r\nLigne 9 : le mot 0x2100 est en EEPROM de données, "
+              "que ce programme ne programme pas.");
+    EXPECT_EQ(HexCheckMessageEnglish(eeprom),
+              "line 9: word 0x2100 is data EEPROM, which is not programmed here");
+}
+
+// A file is read whole: above the cap it is refused from its size alone,
+// before a byte is read; at the cap it is taken.
+TEST(HexFileSizeTest, AboveSixteenMebibytesIsRefusedAtOnce) {
+    const std::string big = test::WriteHexTestFile("big", "");
+    ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(kHexMaxFileBytes + 1)), 0);
+    HexImage image;
+    EXPECT_EQ(LoadHexImage(big, image).reason, R::TooLarge);
+    EXPECT_EQ(CheckHexFile(big).reason, R::TooLarge);
+    EXPECT_EQ(HexCheckMessageEnglish(LoadHexImage(big, image)), "file too large (16 MiB at most)");
+    EXPECT_EQ(HexCheckMessage(LoadHexImage(big, image)),
+              "Fichier HEX refusé.\r\n\r\nFichier trop gros (16 Mio au plus).");
+    ::unlink(big.c_str());
+
+    const std::string records = ":0400100012345678D8\n:00000001FF\n";
+    std::string text = records;
+    const std::string comment = "; " + std::string(1021, 'x') + "\n";
+    while (text.size() + comment.size() <= kHexMaxFileBytes) {
+        text += comment;
+    }
+    text += std::string(kHexMaxFileBytes - text.size() - 1, ' ') + "\n";
+    ASSERT_EQ(text.size(), kHexMaxFileBytes);
+    const std::string largest = test::WriteHexTestFile("largest", text);
+    EXPECT_TRUE(LoadHexImage(largest, image).Ok());
+    EXPECT_EQ(image.WordCount(), 2u);
+    ::unlink(largest.c_str());
+}
+
 TEST(HexCheckMessageTest, EveryReasonHasAText) {
-    for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::NotRegularFile); ++r) {
+    for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::DataEeprom); ++r) {
         const HexCheckReason reason = static_cast<HexCheckReason>(r);
         EXPECT_NE(std::string(HexCheckReasonText(reason)), "") << r;
         EXPECT_EQ(HexCheckMessage({reason, 0}).substr(0, 24), "Fichier HEX refusé.\r\n\r\n");

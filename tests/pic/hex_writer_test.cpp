@@ -47,7 +47,12 @@ class HexRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 TEST_P(HexRoundTrip, ReaderGivesBackTheGeneratedWords) {
     const RoundTrip& c = GetParam();
     const std::string path = WriteGenerated(c.name, c.options);
-    EXPECT_TRUE(CheckHexFile(path).Ok()) << HexCheckMessage(CheckHexFile(path));
+    // Every word allowed: the generator's range goes past the PIC's memory.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    const HexCheckResult check = CheckHexStream(file, false);
+    std::fclose(file);
+    EXPECT_TRUE(check.Ok()) << HexCheckMessage(check);
 
     HexFileReader reader;
     reader.maxWords = c.maxWords;
@@ -77,7 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HexWriterBeyondWordRange, ExtendedAddressIsRefusedAndNotDelivered) {
     const HexWordsOptions options{0x7FF8, 16, 16, 0, false};
     const std::string path = WriteGenerated("beyond", options);
-    const HexCheckResult check = CheckHexFile(path);
+    // Word 0x7FF8 is none the PIC has: the file check stops at line 1 already;
+    // with every word allowed, the extended address is refused at line 2.
+    EXPECT_EQ(CheckHexFile(path).reason, HexCheckReason::OutsideMemory);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    const HexCheckResult check = CheckHexStream(file, false);
+    std::fclose(file);
     EXPECT_EQ(check.reason, HexCheckReason::ExtendedAddressOutOfRange);
     EXPECT_EQ(check.line, 2u);
 

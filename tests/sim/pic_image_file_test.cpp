@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,3 +70,59 @@ TEST(SimulatedPicFile, SaveIntoMissingFolderFailsWithReason) {
 }
 
 }  // namespace
+
+namespace lock {
+
+// The file is held from load to the end of the run, against other runs and
+// against flock(1) alike; a file made only for the lock does not stay behind.
+TEST(SimulatedPicFileLock, OneRunHoldsTheFileAtATime) {
+    const std::string path = TempPath("held.hex");
+    std::remove(path.c_str());
+    std::string error;
+    sim::PicMemory memory;
+    {
+        sim::SimulatedPicFile first(path);
+        ASSERT_EQ(first.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::Taken) << error;
+        sim::SimulatedPicFile second(path);
+        EXPECT_EQ(second.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::InUse);
+        EXPECT_FALSE(second.Held());
+    }
+    EXPECT_FALSE(std::ifstream(path).good()) << "a run that saved nothing left the file it made";
+
+    // Another program's flock on a saved file.
+    ASSERT_TRUE(sim::SaveSimulatedPic(path, memory, error)) << error;
+    const int other = ::open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    sim::SimulatedPicFile waiting(path);
+    EXPECT_EQ(waiting.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::InUse);
+    ::close(other);
+    EXPECT_EQ(waiting.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::Taken) << error;
+    std::remove(path.c_str());
+}
+
+// A save renames a new file into place; the next run locks that one, not the
+// old inode an earlier open found.
+TEST(SimulatedPicFileLock, SavedFileIsTheOneTheNextRunLocks) {
+    const std::string path = TempPath("saved.hex");
+    std::remove(path.c_str());
+    std::string error;
+    sim::PicMemory memory;
+    memory.Write(0x0004, 0x1234);
+    {
+        sim::SimulatedPicFile run(path);
+        ASSERT_EQ(run.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::Taken) << error;
+        ASSERT_TRUE(run.Save(memory, error)) << error;
+    }
+    // 0x2000-0x2003 and 0x2007 apart: 0x2004-0x2006 cannot be programmed.
+    EXPECT_NE(Contents(path).find(":08400000"), std::string::npos);
+    EXPECT_NE(Contents(path).find(":02400E00"), std::string::npos);
+    sim::SimulatedPicFile next(path);
+    sim::PicMemory loaded;
+    ASSERT_EQ(next.TakeAndLoad(loaded, error), sim::SimulatedPicFile::Take::Taken) << error;
+    EXPECT_EQ(loaded.Read(0x0004), 0x1234);
+    sim::SimulatedPicFile third(path);
+    EXPECT_EQ(third.TakeAndLoad(loaded, error), sim::SimulatedPicFile::Take::InUse);
+    std::remove(path.c_str());
+}
+
+}  // namespace lock

@@ -554,17 +554,36 @@ TEST_F(HidrawTransportTest, ABoardTheUserMayNotOpenIsExplainedOnce) {
     tree.AddBoard(1);
     PtyDevice device(tree.DevPath(1));
 
-    EXPECT_TRUE(tavlo::LocateDevice());
+    EXPECT_FALSE(tavlo::LocateDevice());
     EXPECT_TRUE(tavlo::LastOpenRefusedForPermission());
     EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{
                                  "CreateFile: Permission denied",
                                  "CreateFile (ReadHandle): Permission denied",
                                  tavlo::PermissionHintFrench(),
                              }));
-    tavlo::SendReport(tavlo::OutputReport);
     EXPECT_FALSE(tavlo::deviceAttached);
     tavlo::ResetTransport();
     tavlo::InstallPlatform(&platform);
+}
+
+// The write handle locks the node: a second program (here a second platform,
+// whose open is a file description of its own) is refused while the first holds
+// it, and takes it once the first closed it.
+TEST_F(HidrawPlatformTest, TheWriteHandleHoldsTheBoardForOneProgram) {
+    tree.AddBoard(0);
+    PtyDevice device(tree.DevPath(0));
+    hid::HidrawPlatform other(tree.Sysfs(), tree.Dev());
+
+    const hid::Handle mine = platform.Open(tree.DevPath(0), hid::Access::Write);
+    ASSERT_NE(mine, hid::kNoHandle) << std::strerror(platform.LastError());
+    EXPECT_EQ(other.Open(tree.DevPath(0), hid::Access::Write), hid::kNoHandle);
+    EXPECT_EQ(other.LastError(), EWOULDBLOCK);
+    EXPECT_TRUE(tavlo::IsInUseError(other.LastError()));
+    // Reading and querying take nothing from the holder.
+    EXPECT_NE(other.Open(tree.DevPath(0), hid::Access::Query), hid::kNoHandle);
+
+    platform.Close(mine);
+    EXPECT_NE(other.Open(tree.DevPath(0), hid::Access::Write), hid::kNoHandle);
 }
 
 }  // namespace

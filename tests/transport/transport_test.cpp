@@ -78,31 +78,60 @@ TEST_F(Transport, ReleasingTheListShowsItsOwnLabelWithoutASeparator) {
     EXPECT_THAT(ui.BoxTexts(), ElementsAre("SetupDiDestroyDeviceInfoListOperation not permitted"));
 }
 
-TEST_F(Transport, WriteHandleThatCannotOpenFailsTheFirstSend) {
-    sim.AddBoard().faults.writeOpenError = EACCES;
-    EXPECT_TRUE(LocateDevice());
-    EXPECT_THAT(ui.BoxTexts(),
-                ElementsAre("CreateFile: Permission denied", PermissionHintFrench()));
+// A board whose node cannot be opened is not attached: nothing is sent, no
+// time-out is waited, every handle is closed again, and the reason is kept.
+TEST_F(Transport, AHandleThatCannotOpenLeavesTheBoardUnattached) {
+    struct Case {
+        const char* name;
+        int writeError, readError;
+        AttachRefusal refusal;
+        int code;
+    };
+    const Case cases[] = {
+        {"WriteRefused", EACCES, 0, AttachRefusal::CannotOpen, EACCES},
+        {"ReadRefused", 0, EIO, AttachRefusal::CannotOpen, EIO},
+        {"HeldByAnotherProgram", EWOULDBLOCK, 0, AttachRefusal::InUse, EWOULDBLOCK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetTransport();
+        sim::SimulatedPlatform fresh;
+        InstallPlatform(&fresh);
+        sim::SimDevice& board = fresh.AddBoard("/dev/board");
+        board.faults.writeOpenError = c.writeError;
+        board.faults.readOpenError = c.readError;
 
-    OutputReport[1] = 0x73;
-    SendReport(OutputReport);
-    EXPECT_FALSE(deviceAttached);
-    EXPECT_THAT(sim.Written(), IsEmpty());
-    EXPECT_EQ(ui.boxes.size(), 2u);  // no earlier step left a code: no "WriteFile: " box
+        EXPECT_FALSE(LocateDevice());
+        EXPECT_FALSE(deviceAttached);
+        EXPECT_EQ(LastAttachFailure().refusal, c.refusal);
+        EXPECT_EQ(LastAttachFailure().code, c.code);
+        EXPECT_EQ(LastAttachFailure().path, "/dev/board");
+        EXPECT_STREQ(AttachedDevicePath(), "");
+        OutputReport[1] = 0x73;
+        ExchangeIfAttached();
+        EXPECT_THAT(fresh.Written(), IsEmpty());
+        EXPECT_EQ(fresh.timeoutsWaited, 0);
+        EXPECT_EQ(fresh.closes, 2)
+            << "a handle was left open (of query, write and read, one failed)";
+        ResetTransport();
+        InstallPlatform(&sim);
+    }
 }
 
-TEST_F(Transport, ReadHandleThatCannotOpenTimesOutTheFirstReceive) {
-    sim.AddBoard().faults.readOpenError = EACCES;
-    EXPECT_TRUE(LocateDevice());
+// Another program holds the board: told once per run in a box of its own; once
+// the other program lets it go, the next search takes it.
+TEST_F(Transport, ABoardHeldElsewhereIsToldOnceAndTakenWhenFree) {
+    sim::SimDevice& board = sim.AddBoard("/dev/board");
+    board.faults.writeOpenError = EWOULDBLOCK;
+    EXPECT_FALSE(LocateDevice());
+    EXPECT_FALSE(LocateDevice());
     EXPECT_THAT(ui.BoxTexts(),
-                ElementsAre("CreateFile (ReadHandle): Permission denied", PermissionHintFrench()));
-
-    OutputReport[1] = 0x73;
-    SendReport(OutputReport);
-    EXPECT_TRUE(deviceAttached);
-    ReceiveReport(InputReport);
-    EXPECT_FALSE(deviceAttached);
-    EXPECT_EQ(sim.timeoutsWaited, 1);
+                ElementsAre("L'interface KOTAR est utilisée par un autre programme : elle sera "
+                            "prise dès que cet autre programme l'aura rendue."));
+    board.faults.writeOpenError = 0;
+    EXPECT_TRUE(LocateDevice());
+    EXPECT_EQ(LastAttachFailure().refusal, AttachRefusal::None);
+    EXPECT_EQ(ui.boxes.size(), 1u);
 }
 
 TEST_F(Transport, SendWritesTheBoardsLengthWithReportIdZero) {
@@ -310,7 +339,7 @@ TEST_F(Transport, ANodeRefusedForPermissionIsExplainedOncePerRun) {
          0,
          EPERM,
          {"CreateFile (ReadHandle): Operation not permitted", PermissionHintFrench()}},
-        {"NotAPermissionError", EBUSY, 0, {"CreateFile: Device or resource busy"}},
+        {"NotAPermissionError", EIO, 0, {"CreateFile: Input/output error"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,19 +351,16 @@ TEST_F(Transport, ANodeRefusedForPermissionIsExplainedOncePerRun) {
         board.faults.writeOpenError = c.writeError;
         board.faults.readOpenError = c.readError;
 
-        EXPECT_TRUE(LocateDevice());
+        EXPECT_FALSE(LocateDevice());
         EXPECT_EQ(ui.BoxTexts(), c.boxes);
         EXPECT_EQ(LastOpenRefusedForPermission(), c.boxes.back() == PermissionHintFrench());
 
-        // Searched again in the same run (as a front end that lists boards may):
-        // the refusal is still noted, the hint not shown twice.
-        CloseDevice();
+        // Searched again in the same run, as the window does every 500 ms: the
+        // refusal is still noted, and no box comes back.
         ui.boxes.clear();
-        EXPECT_TRUE(LocateDevice());
+        EXPECT_FALSE(LocateDevice());
         EXPECT_EQ(LastOpenRefusedForPermission(), c.boxes.back() == PermissionHintFrench());
-        for (const std::string& text : ui.BoxTexts()) {
-            EXPECT_NE(text, PermissionHintFrench());
-        }
+        EXPECT_THAT(ui.boxes, IsEmpty());
         ResetTransport();
         InstallPlatform(&sim);
     }

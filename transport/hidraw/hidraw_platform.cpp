@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,6 +201,15 @@ int HidrawPlatform::OpenNode(const std::string& path, Access access) {
     if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) {
         ::close(fd);
         errno = ENODEV;
+        return -1;
+    }
+    // The write handle holds the board for this program while it is open: a
+    // second program's reports would interleave with ours, and the boot loader
+    // keeps state between them. flock, so that flock(1) sees it too.
+    if (access == Access::Write && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
         return -1;
     }
     // Writes hand over a whole report and return when the system has taken it.

@@ -31,7 +31,8 @@ public:
     void ReleaseInterfaceList() override;
 
     // Query: holds the sysfs entry of the path's hidrawN, the device node is not
-    // touched. Write: the node opened write-only. Read: the node opened read-only
+    // touched. Write: the node opened write-only and locked (flock, exclusive,
+    // without waiting: EWOULDBLOCK when another program holds it). Read: the node opened read-only
     // and non-blocking, knowing from the descriptor whether the device numbers
     // its reports. Only a character device is taken as a node (ENODEV else).
     // Sysfs attributes longer than 4096 bytes are refused (EFBIG).
