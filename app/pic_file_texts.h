@@ -9,6 +9,10 @@
 
 namespace tavlo {
 
+// The box of a read the board's reports cannot carry (Read PIC, save, verify).
+inline constexpr const char* kReportsTooShortToRead =
+    "Les rapports de l'interface sont trop courts pour lire le PIC.";
+
 // The chosen save path with ".hex" added unless its name already ends so (in
 // any case), so that Write PIC's chooser, which shows *.hex, finds the file.
 std::string WithHexExtension(const std::string& path);

@@ -18,10 +18,8 @@ constexpr unsigned kReadReplyBytes = 1 + 2 * kPicReadWords;
 // A programming header: the report id, 'R', the word count and the type-A flag.
 constexpr unsigned kProgramHeaderBytes = 4;
 
-bool ReadsFit() {
-    return hidCaps.OutputReportByteLength >= kReadCommandBytes &&
-           hidCaps.InputReportByteLength >= kReadReplyBytes;
-}
+// The reply to a data report: the report id and the 16-bit status.
+constexpr unsigned kProgramReplyBytes = 3;
 
 // The outcome of a step that began with the board attached (or not).
 Result Ended(bool attachedBefore) {
@@ -33,9 +31,20 @@ Result Ended(bool attachedBefore) {
 
 }  // namespace
 
+bool ReportsFitRead() {
+    return hidCaps.OutputReportByteLength >= kReadCommandBytes &&
+           hidCaps.InputReportByteLength >= kReadReplyBytes;
+}
+
+bool ReportsFitProgram() {
+    return HexWordsPerReport(hidCaps.OutputReportByteLength) > 0 &&
+           hidCaps.OutputReportByteLength >= kProgramHeaderBytes &&
+           hidCaps.InputReportByteLength >= kProgramReplyBytes;
+}
+
 Result ReadPreamble() {
     const bool attached = deviceAttached;
-    if (attached && !ReadsFit()) {
+    if (attached && !ReportsFitRead()) {
         return {Outcome::ReportsTooShort};
     }
     PackReadCommand(OutputReport, 0);
@@ -47,7 +56,7 @@ Result ReadPreamble() {
 
 Result ReadWords(uint16_t address, std::array<uint16_t, 4>& words) {
     const bool attached = deviceAttached;
-    if (attached && !ReadsFit()) {
+    if (attached && !ReportsFitRead()) {
         words = {};
         return {Outcome::ReportsTooShort};
     }
@@ -118,8 +127,7 @@ Result EndHeader(bool typeA) {
 
 Result ProgramImage(const HexImage& image, bool typeA, Host& host) {
     const uint32_t capacity = HexWordsPerReport(hidCaps.OutputReportByteLength);
-    if (capacity == 0 || hidCaps.OutputReportByteLength < kProgramHeaderBytes ||
-        hidCaps.InputReportByteLength < 3) {
+    if (!ReportsFitProgram()) {
         // A header or data report that cannot carry its fields, or a reply too
         // short for the status: nothing is sent.
         return {deviceAttached ? Outcome::ReportsTooShort : Outcome::NoBoard};

@@ -13,6 +13,13 @@
 
 namespace tavlo::ops {
 
+// Whether the attached board's reports can carry a read (the command and its
+// four-word reply), and programming (the header, a data report of one word at
+// least, the status reply). An operation they cannot carry sends nothing and
+// ends ReportsTooShort.
+bool ReportsFitRead();
+bool ReportsFitProgram();
+
 // Three reads of address 0, which put the boot loader at the start of memory.
 Result ReadPreamble();
 // One read: the four words from `address` on (their micros timed).

@@ -462,8 +462,11 @@ TEST_F(PicCommandsTest, WritePicStopsAtTheFirstRefusedRecord) {
         Join({{kJumperBox},
               kPreamble,
               {kWriteResetBox, "header 9", "data 0000", "header 3", "data 0010", kResultBox}}));
+    // The log names the refused piece's word address and the file line of its record.
     EXPECT_EQ(Log(),
-              (std::vector<std::string>{"250 0000 0000 0008 0008", "250 0010 0010 0002 0002"}));
+              (std::vector<std::string>{
+                  "250 0000 0000 0008 0008", "250 0010 0010 0002 0002",
+                  "Enregistrement refusé par le chargeur : mot 0x0010, ligne 2, état 0x0100"}));
     EXPECT_EQ(ui.boxes.back().text, kFailureText);
     EXPECT_EQ(ui.boxes.back().caption, "PIC");
     EXPECT_EQ(waitDepthAtBox.back(), 0);

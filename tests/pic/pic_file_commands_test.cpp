@@ -8,14 +8,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/pic_file_texts.h"
 #include "pic/hex_image.h"
+#include "pic/pic_reports.h"
 #include "resources/control_ids.h"
 #include "support/dialog_fixture.h"
+#include "support/write_targets.h"
 
 namespace tavlo::test {
 namespace {
@@ -394,6 +399,41 @@ TEST_F(PicFileCommandsTest, UnwritableFolderWritesNothing) {
     EXPECT_EQ(Log().back(), "Echec de l'écriture : aucun fichier écrit");
     EXPECT_TRUE(FilesInDir().empty());
 }
+
+// The save writes through the same writer as tavlo-cli read -o, with the same
+// rule for every kind of path.
+class WindowSaveTarget : public PicFileCommandsTest,
+                         public ::testing::WithParamInterface<WriteTarget> {};
+
+TEST_P(WindowSaveTarget, KeepsWhatThePathNames) {
+    const WriteTarget& target = GetParam();
+    const std::string path = target.make(dir.string());
+    if (WithHexExtension(path) != path) {
+        GTEST_SKIP() << "the save would name another file: " << path;
+    }
+    const std::set<std::string> before = FolderEntries(dir.string());
+    std::vector<uint16_t> words;
+    for (uint32_t address = 0; address <= kPicConfigWordAddress; ++address) {
+        words.push_back(board->memory.Read(address));
+    }
+    const std::string text = FormatHexWords(BackupWords(0, words));
+
+    std::unique_ptr<FifoReader> reader;
+    if (IsFifo(path)) {
+        reader = std::make_unique<FifoReader>(path);
+    }
+    Save(path);
+    const std::string fifoText = reader ? reader->Finish() : "";
+    const bool saved = Log().back().rfind("PIC sauvegardé dans ", 0) == 0;
+    CheckTargetFate(target, dir.string(), path, before, saved, text, fifoText);
+    if (!saved) {
+        EXPECT_EQ(Log().back(), "Echec de l'écriture : aucun fichier écrit");
+        EXPECT_EQ(ui.boxes.back().caption, kSaveCaption);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WindowSaveTarget, ::testing::ValuesIn(kWriteTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavlo::test

@@ -1,7 +1,8 @@
 #pragma once
 // The paths a user may name for a file the program writes, each made afresh in
 // an empty folder, and what must become of it. One table for every writer: the
-// file writer itself, tavlo-cli read -o and the window's save.
+// file writer itself, tavlo-cli read -o and the window's save. Every name ends
+// in .hex, which the window's save would otherwise add.
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,9 @@ inline const WriteTarget kWriteTargets[] = {
      [](const std::string& f) {
          ::mkdir((f + "/sub").c_str(), 0755);
          PutFile(f + "/sub/real.hex", kOldText, 0644);
-         EXPECT_EQ(::symlink("real.hex", (f + "/sub/near").c_str()), 0);
-         EXPECT_EQ(::symlink("sub/near", (f + "/far").c_str()), 0);
-         return f + "/far";
+         EXPECT_EQ(::symlink("real.hex", (f + "/sub/near.hex").c_str()), 0);
+         EXPECT_EQ(::symlink("sub/near.hex", (f + "/far.hex").c_str()), 0);
+         return f + "/far.hex";
      },
      TargetFate::Replaced, "sub/real.hex", 0644},
     {"DanglingSymlinkCreatesItsTarget",
@@ -99,8 +100,8 @@ inline const WriteTarget kWriteTargets[] = {
      TargetFate::Replaced, "later.hex"},
     {"FifoWrittenInto",
      [](const std::string& f) {
-         EXPECT_EQ(::mkfifo((f + "/pipe").c_str(), 0600), 0);
-         return f + "/pipe";
+         EXPECT_EQ(::mkfifo((f + "/pipe.hex").c_str(), 0600), 0);
+         return f + "/pipe.hex";
      },
      TargetFate::WrittenInto},
     // Root may make a node of its own in the folder; a user has /dev/null.
@@ -109,14 +110,14 @@ inline const WriteTarget kWriteTargets[] = {
          if (::geteuid() != 0) {
              return "/dev/null";
          }
-         EXPECT_EQ(::mknod((f + "/null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
-         return f + "/null";
+         EXPECT_EQ(::mknod((f + "/null.hex").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+         return f + "/null.hex";
      },
      TargetFate::WrittenInto},
     {"DirectoryRefused",
      [](const std::string& f) {
-         ::mkdir((f + "/folder").c_str(), 0755);
-         return f + "/folder";
+         ::mkdir((f + "/folder.hex").c_str(), 0755);
+         return f + "/folder.hex";
      },
      TargetFate::Refused},
     // As root the shell writes into a read-only file too; a user is refused.

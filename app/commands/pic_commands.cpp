@@ -4,9 +4,11 @@
 // prompts, confirmation, wait cursor, log lines and boxes.
 #include <QCheckBox>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 
+#include "app/pic_file_texts.h"
 #include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
 #include "base/log_line.h"
@@ -50,27 +52,41 @@ void CtavloDlg::ReadPreamble() {
     }
 }
 
+// The exchanges around the box depend on where the last read left the boot
+// loader: from program memory a preamble readies it; from the ID/configuration
+// area a read at 0 after the box brings it back.
+void CtavloDlg::RunReadResetPrompt() {
+    const uint16_t previous = m_nextReadAddress;
+    if (previous < kPicConfigBase) {
+        ReadPreamble();
+    }
+    m_ui.ShowBox({kResetPrompt, "Lecture du PIC", BoxIcon::None, BoxButtons::Ok});
+    if (previous >= kPicConfigBase) {
+        std::array<uint16_t, 4> ignored{};
+        ops::ReadWords(0, ignored);
+        ClearLogSelection();
+    }
+    m_resetPromptPending = false;
+}
+
 void CtavloDlg::OnReadPic() {
     if (!m_connected) {
         return;
     }
     EnsureProgrammingMode();
+    if (!ops::ReportsFitRead()) {
+        // Words that never came would be logged as zeros.
+        m_ui.ShowBox(
+            {kReportsTooShortToRead, "Lecture du PIC", BoxIcon::Exclamation, BoxButtons::Ok});
+        return;
+    }
     const uint16_t address = static_cast<uint16_t>(m_addressEdit->GetValue());
     const uint16_t previous = m_nextReadAddress;
     if (previous >= kPicConfigBase && address < kPicConfigBase) {
         m_resetPromptPending = true;  // back into program memory from the ID/config area
     }
     if (address == 0 || m_resetPromptPending) {
-        if (previous < kPicConfigBase) {
-            ReadPreamble();
-        }
-        m_ui.ShowBox({kResetPrompt, "Lecture du PIC", BoxIcon::None, BoxButtons::Ok});
-        if (previous >= kPicConfigBase) {
-            std::array<uint16_t, 4> ignored{};
-            ops::ReadWords(0, ignored);
-            ClearLogSelection();
-        }
-        m_resetPromptPending = false;
+        RunReadResetPrompt();
     }
     std::array<uint16_t, 4> words{};
     const ops::Result read = ops::ReadWords(address, words);
@@ -123,7 +139,7 @@ void CtavloDlg::OnWritePic() {
             {HexCheckMessage(check), kProgrammingCaption, BoxIcon::Exclamation, BoxButtons::Ok});
         return;
     }
-    if (HexWordsPerReport(hidCaps.OutputReportByteLength) == 0) {
+    if (!ops::ReportsFitProgram()) {
         m_ui.ShowBox({"Les rapports de l'interface sont trop courts pour programmer le PIC.",
                       kProgrammingCaption, BoxIcon::Exclamation, BoxButtons::Ok});
         return;
@@ -136,6 +152,16 @@ void CtavloDlg::OnWritePic() {
     CDialogHost host(*this);
     const ops::Result result = ops::ProgramImage(image, m_typeACheck->isChecked(), host);
     cursor.Restore();
+    if (result.outcome == ops::Outcome::Refused) {
+        // Where the file must be looked at: the piece's word address and its line.
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      "Enregistrement refusé par le chargeur : mot 0x%04X, ligne %llu, état "
+                      "0x%04X",
+                      result.address, static_cast<unsigned long long>(result.line),
+                      static_cast<unsigned>(result.status));
+        AppendLog(text);
+    }
     // Success only when every report reached the board and every status was 0.
     m_ui.ShowBox({result.Ok() ? "Programmation terminée avec succès"
                               : "Echec de la programmation.\r\n\r\nAppuyez sur RESET et réessayez",

@@ -4,12 +4,12 @@
 // PIC's RESET prompt first, and both leave Read PIC's walk where their reads
 // left the boot loader.
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "app/pic_file_texts.h"
 #include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
+#include "base/atomic_file.h"
 #include "base/log_line.h"
 #include "base/stopwatch.h"
 #include "ops/pic_ops.h"
@@ -24,8 +24,6 @@ namespace {
 constexpr uint32_t kBackupWords = kPicConfigWordAddress + 1;
 constexpr uint64_t kWordsPerLogLine = 256;
 
-constexpr const char* kResetPrompt = "Appuyer maintenant sur le bouton RESET";
-constexpr const char* kReadCaption = "Lecture du PIC";
 constexpr const char* kSaveCaption = "Sauvegarde du PIC";
 constexpr const char* kVerifyCaption = "Vérification du PIC";
 constexpr const char* kHexFilter = "Fichier hex";
@@ -46,22 +44,6 @@ std::string WordsText(const char* what, uint64_t done, uint64_t total) {
 }
 }  // namespace
 
-void CtavloDlg::RunReadResetPrompt() {
-    // As Read PIC reading at address 0: the exchanges around the box depend on
-    // where the last read left the boot loader.
-    const uint16_t previous = m_nextReadAddress;
-    if (previous < kPicConfigBase) {
-        ReadPreamble();
-    }
-    m_ui.ShowBox({kResetPrompt, kReadCaption, BoxIcon::None, BoxButtons::Ok});
-    if (previous >= kPicConfigBase) {
-        std::array<uint16_t, 4> words{};
-        ops::ReadWords(0, words);
-        ClearLogSelection();
-    }
-    m_resetPromptPending = false;
-}
-
 void CtavloDlg::OnSavePic() {
     if (!m_connected) {
         return;
@@ -79,6 +61,10 @@ void CtavloDlg::OnSavePic() {
         if (answer != BoxAnswer::Ok) {
             return;
         }
+    }
+    if (!ops::ReportsFitRead()) {
+        m_ui.ShowBox({kReportsTooShortToRead, kSaveCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+        return;
     }
     RunReadResetPrompt();
 
@@ -115,19 +101,16 @@ void CtavloDlg::OnSavePic() {
         return;
     }
 
-    // The file appears under its name only once it is complete: a full disk or
-    // a write error leaves any earlier file of that name as it was.
+    // Through the program's one file writer, as tavlo-cli read -o: the file
+    // appears under its name only once it is complete (a full disk or a write
+    // error leaves any earlier file as it was), a link stays a link, a mode
+    // stays the mode.
     const std::string text = FormatHexWords(BackupWords(0, words));
-    QSaveFile file(QString::fromStdString(path));
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(text.data(), static_cast<qint64>(text.size())) ==
-                             static_cast<qint64>(text.size()) &&
-                         file.commit();
-    if (!written) {
+    std::string reason;
+    if (!WriteFileAtomically(path, text, reason)) {
         AppendLog("Echec de l'écriture : aucun fichier écrit");
-        m_ui.ShowBox(
-            {"Impossible d'écrire le fichier " + path + " :\r\n" + file.errorString().toStdString(),
-             kSaveCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+        m_ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveCaption,
+                      BoxIcon::Exclamation, BoxButtons::Ok});
         return;
     }
     stopwatch.Stop();
@@ -150,6 +133,11 @@ void CtavloDlg::OnVerifyPic() {
     if (!check.Ok()) {
         m_ui.ShowBox(
             {HexCheckMessage(check), kVerifyCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+        return;
+    }
+    if (!ops::ReportsFitRead()) {
+        m_ui.ShowBox(
+            {kReportsTooShortToRead, kVerifyCaption, BoxIcon::Exclamation, BoxButtons::Ok});
         return;
     }
     const std::vector<HexWord> expected = HexImageWords(image);
