@@ -1,5 +1,6 @@
 #include "cli/cli_context.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "cli/interrupt.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_check_english.h"
 #include "sim/demo_platform.h"
@@ -16,6 +18,8 @@
 
 namespace tavlo::cli {
 namespace {
+
+LastProgress g_lastProgress;
 
 // The system's text for an error code, without its line break.
 std::string SystemText(int code) {
@@ -31,10 +35,15 @@ const char* JumperName(Jumper jumper) {
 }
 
 // The simulated desk: the demo platform, with TAVLO_SIMULATE_BOARDS boards (0,
-// 1 or 2; for tests of discovery), and with TAVLO_SIMULATE_SILENT a board that
-// never replies (for tests of the time-out). Neither is for operators.
+// 1 or 2; for tests of discovery), with TAVLO_SIMULATE_SILENT a board that
+// never replies (for tests of the time-out), and with TAVLO_SIMULATE_DELAY_MS
+// replies that take that long (for tests that stop a run halfway). None is for
+// operators.
 std::unique_ptr<sim::SimulatedPlatform> MakeSimulation(int boards) {
     auto platform = sim::MakeDemoPlatform();
+    if (const char* delay = std::getenv("TAVLO_SIMULATE_DELAY_MS")) {
+        platform->replyDelayMs = std::atoi(delay);
+    }
     if (std::getenv("TAVLO_SIMULATE_SILENT") != nullptr) {
         platform->Find(sim::kDemoBoardPath)->faults.silent = true;
     }
@@ -81,7 +90,7 @@ std::string AttachFailureText(const std::string& path) {
 int AttachBoard(const std::string& device, const Settings& settings) {
     const std::vector<BoardListing> boards = WaitForBoards(device, settings.waitSeconds);
     if (boards.empty()) {
-        Error(device.empty() ? "no board" : "no board matches --device " + device);
+        Error(device.empty() ? "no board" : "no board matches --device " + Shown(device));
         return kExitNoBoard;
     }
     if (boards.size() > 1) {
@@ -142,6 +151,10 @@ void CliHost::Pause(uint32_t millis) {
 }
 
 bool CliHost::Progress(uint64_t done, uint64_t total) {
+    g_lastProgress = {done, total};
+    if (StopSignal() != 0) {
+        return false;  // the exchange in flight is done: stop here
+    }
     if (!m_showProgress) {
         return true;
     }
@@ -207,7 +220,7 @@ int Context::OpenPlatform() {
             // Held from here to the end of the run, as a real board is while
             // attached: another run on the same file would mix the two PICs.
             if (!session.picStore->Held()) {
-                Error("the simulated board " + options.simulateFile +
+                Error("the simulated board " + Shown(options.simulateFile) +
                       " is in use by another program");
                 return kExitNoBoard;
             }
@@ -216,8 +229,7 @@ int Context::OpenPlatform() {
     } else {
         session.platform = std::make_unique<hid::HidrawPlatform>();
     }
-    session.noting = std::make_unique<NotingPlatform>(*session.platform);
-    InstallPlatform(session.noting.get());
+    InstallPlatform(session.platform.get());
     InstallMessageBoxService(&session.boxes);
     SetReadTimeoutMillis(static_cast<int>(settings.timeoutMs));
     return kExitDone;
@@ -251,7 +263,8 @@ int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command) {
     return code;
 }
 
-int Context::ReportOutcome(const ops::Result& result, Jumper jumper) const {
+int Context::ReportOutcome(const ops::Result& result, Jumper jumper,
+                           const char* interrupted) const {
     switch (result.outcome) {
         case ops::Outcome::Done:
             return kExitDone;
@@ -259,11 +272,12 @@ int Context::ReportOutcome(const ops::Result& result, Jumper jumper) const {
             Error("no board");
             return kExitNoBoard;
         case ops::Outcome::TransferFailed:
-            if (session.noting->readTimedOut) {
+            if (result.transfer.end == TransferEnd::TimedOut) {
                 Error(std::string("no reply from the board: is the jumper in the ") +
                       JumperName(jumper) + " position?");
             } else {
-                std::string reason = session.noting->ErrorText(session.noting->failureCode);
+                std::string reason =
+                    result.transfer.code ? session.platform->ErrorText(result.transfer.code) : "";
                 while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
                     reason.pop_back();
                 }
@@ -277,8 +291,16 @@ int Context::ReportOutcome(const ops::Result& result, Jumper jumper) const {
             Error(text);
             return kExitRefused;
         }
-        case ops::Outcome::Busy:
         case ops::Outcome::Cancelled:
+            if (StopSignal() != 0) {
+                Error("interrupted after " + std::to_string(g_lastProgress.done) + " of " +
+                      std::to_string(g_lastProgress.total) +
+                      (*interrupted ? std::string(": ") + interrupted : std::string()));
+                return 128 + StopSignal();
+            }
+            Error(ops::OutcomeText(result.outcome));
+            return kExitTransferFailed;
+        case ops::Outcome::Busy:
             Error(ops::OutcomeText(result.outcome));
             return kExitTransferFailed;
         case ops::Outcome::ReportsTooShort:
@@ -299,7 +321,8 @@ bool Context::OperatorStep(const char* text) const {
     std::string line;
     if (!std::getline(std::cin, line)) {
         std::fputc('\n', stderr);
-        Error("stopped at the prompt (end of input)");
+        Error(StopSignal() != 0 ? "interrupted at the RESET prompt"
+                                : "stopped at the prompt (end of input)");
         return false;
     }
     return true;
@@ -316,14 +339,33 @@ int Context::StartBootLoader() const {
     return kExitDone;
 }
 
+// One spelling for one node: "hidraw7", "/dev//hidraw7" and a link to it are
+// /dev/hidraw7.
+std::string CanonicalDevicePath(const std::string& path) {
+    std::string spelled = path.find('/') == std::string::npos ? "/dev/" + path : path;
+    std::string collapsed;
+    for (char c : spelled) {
+        if (!(c == '/' && !collapsed.empty() && collapsed.back() == '/')) {
+            collapsed += c;
+        }
+    }
+    if (char* real = ::realpath(collapsed.c_str(), nullptr)) {
+        collapsed = real;
+        std::free(real);
+    }
+    return collapsed;
+}
+
 std::vector<BoardListing> MatchingBoards(const std::string& device) {
     std::vector<BoardListing> boards = ListBoards();
     if (device.empty()) {
         return boards;
     }
+    const std::string canonical = CanonicalDevicePath(device);
     std::vector<BoardListing> matching;
     for (BoardListing& board : boards) {
-        if (board.path == device || (!board.serialNumber.empty() && board.serialNumber == device)) {
+        if (CanonicalDevicePath(board.path) == canonical ||
+            (!board.serialNumber.empty() && board.serialNumber == device)) {
             matching.push_back(std::move(board));
         }
     }
@@ -339,7 +381,7 @@ std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seco
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         std::vector<BoardListing> boards = MatchingBoards(device);
-        if (!boards.empty() || std::chrono::steady_clock::now() >= deadline) {
+        if (!boards.empty() || std::chrono::steady_clock::now() >= deadline || StopSignal() != 0) {
             return boards;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -349,10 +391,58 @@ std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seco
 int LoadImage(const std::string& path, HexImage& image) {
     const HexCheckResult check = LoadHexImage(path, image);
     if (!check.Ok()) {
-        Error(path + ": HEX file refused: " + HexCheckMessageEnglish(check));
+        Error(Shown(path) + ": HEX file refused: " + HexCheckMessageEnglish(check));
         return kExitHexRefused;
     }
     return kExitDone;
+}
+
+int RefuseSimulatedPicFile(const Context& context, const std::string& path, const char* what) {
+    if (context.options.simulateFile.empty()) {
+        return kExitDone;
+    }
+    struct stat memory {};
+    struct stat named {};
+    if (::stat(context.options.simulateFile.c_str(), &memory) == 0 &&
+        ::stat(path.c_str(), &named) == 0 && memory.st_dev == named.st_dev &&
+        memory.st_ino == named.st_ino) {
+        Error(std::string(what) + " " + Shown(path) +
+              " is the simulated PIC's memory file: the run would write over it");
+        return kExitUsage;
+    }
+    return kExitDone;
+}
+
+std::string Shown(const std::string& value) {
+    constexpr size_t kLongest = 120;
+    if (value.size() <= kLongest) {
+        return value;
+    }
+    size_t cut = kLongest - 3;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 character
+    }
+    return value.substr(0, cut) + "...";
+}
+
+LastProgress LastReportedProgress() {
+    return g_lastProgress;
+}
+
+void RefuseEmptyValues(CLI::App& app) {
+    const CLI::Validator notEmpty(
+        [](std::string& value) {
+            return value.empty() ? std::string("an empty value is not allowed") : std::string();
+        },
+        "", "NotEmpty");
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_type_size() != 0 && option->get_expected_max() > 0) {
+            option->check(notEmpty);
+        }
+    }
+    for (CLI::App* subcommand : app.get_subcommands({})) {
+        RefuseEmptyValues(*subcommand);
+    }
 }
 
 }  // namespace tavlo::cli

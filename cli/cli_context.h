@@ -14,7 +14,6 @@
 
 #include "base/message_box.h"
 #include "cli/cli_text.h"
-#include "cli/noting_platform.h"
 #include "ops/operation.h"
 #include "pic/hex_image.h"
 #include "sim/pic_store.h"
@@ -66,6 +65,8 @@ public:
     BoxAnswer ShowBox(const BoxRequest& request) override;
 };
 
+// Reads the stop signal: an operation then ends after the exchange in flight
+// (Cancelled), and the last progress tells how far it got.
 class CliHost : public ops::Host {
 public:
     CliHost(bool showLog, bool showProgress, const char* unit)
@@ -92,7 +93,6 @@ struct Session {
     std::unique_ptr<hid::Platform> platform;
     sim::SimulatedPlatform* simulated = nullptr;       // set with --simulate
     std::unique_ptr<sim::SimulatedPicStore> picStore;  // set with --simulate=FILE
-    std::unique_ptr<NotingPlatform> noting;
     QuietBoxes boxes;
 };
 
@@ -116,7 +116,9 @@ public:
     int RunOnBoard(Jumper jumper, const std::function<int()>& command);
 
     // The exit code for a board operation's result, with its message.
-    int ReportOutcome(const ops::Result& result, Jumper jumper) const;
+    // `interrupted` says what a run stopped by a signal leaves behind ("the PIC
+    // is incomplete; write it again").
+    int ReportOutcome(const ops::Result& result, Jumper jumper, const char* interrupted = "") const;
     // The operator presses RESET on the board; with no terminal to answer on, or
     // with --yes or the simulated board, nobody is waited for.
     bool OperatorStep(const char* text) const;
@@ -132,6 +134,22 @@ std::string BoardLine(const BoardListing& board);
 
 // Loads and checks a HEX file before anything goes to the board.
 int LoadImage(const std::string& path, HexImage& image);
+// A file named on the command line must not be the simulated PIC's own memory
+// file (the save at the end of the run would write over it): exit 1 then.
+int RefuseSimulatedPicFile(const Context& context, const std::string& path, const char* what);
+// A value as a message shows it: long ones cut, so that an error stays readable.
+std::string Shown(const std::string& value);
+// The last progress an operation reported: done and total, for "interrupted
+// after N of M".
+struct LastProgress {
+    uint64_t done = 0;
+    uint64_t total = 0;
+};
+LastProgress LastReportedProgress();
+
+// Every option that takes a value refuses an empty one (an unset variable in a
+// script would otherwise read as "not given"), naming the option.
+void RefuseEmptyValues(CLI::App& app);
 
 // Each group of commands adds its subcommands, in the order --help lists them.
 void AddBoardCommands(CLI::App& app, Context& context);

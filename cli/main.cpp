@@ -4,11 +4,14 @@
 // Here: the global options and the dispatch; each group of commands lives in
 // its own file and runs from its subcommand's callback.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/version.h"
 #include "cli/cli_context.h"
+#include "cli/interrupt.h"
 
 namespace tavlo::cli {
 namespace {
@@ -21,9 +24,10 @@ std::string Footer() {
            "  2  no board (none within --wait, several and no --device, or --device matches none)\n"
            "  3  transfer failed (write refused, no reply within the time-out, board gone)\n"
            "  4  verify: the PIC differs from the file\n"
-           "  5  the HEX file is refused (unreadable, not a regular file, malformed), or the\n"
-           "     output file cannot be written\n"
-           "  6  the boot loader refused a record\n";
+           "  5  the HEX file is refused (unreadable, not a regular file, too large,\n"
+           "     malformed, words the PIC lacks), or the output cannot be written\n"
+           "  6  the boot loader refused a record\n"
+           "  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP)\n";
 }
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
@@ -66,14 +70,39 @@ int Main(int argc, char** argv) {
     AddMachineCommands(app, context);
     AddPicCommands(app, context);
 
+    RefuseEmptyValues(app);
+    // CLI11 reads "--simulate=" as the option without its value.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (std::strcmp(argv[i], "--simulate=") == 0) {
+            Error("--simulate: an empty value is not allowed");
+            return kExitUsage;
+        }
+    }
+    CatchStopSignals();
+
     // The chosen command runs from its callback, once every option is parsed.
+    int code = kExitDone;
     try {
         app.parse(argc, argv);
+        code = context.exitCode;
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? kExitDone : kExitUsage;
+        code = app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
-    std::fflush(stdout);
-    return context.exitCode;
+    // Output that did not reach its reader is a failure, not a result.
+    int failure = std::fflush(stdout) != 0 ? errno : (std::ferror(stdout) ? EIO : 0);
+    if (std::fclose(stdout) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        Error(std::string("cannot write to standard output: ") + std::strerror(failure));
+        if (code == kExitDone) {
+            code = kExitHexRefused;
+        }
+    }
+    if (StopSignal() != 0) {
+        return 128 + StopSignal();
+    }
+    return code;
 }
 
 }  // namespace tavlo::cli

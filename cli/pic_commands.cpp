@@ -23,6 +23,7 @@ struct WriteOptions {
     std::string file;
     bool typeA = false;
     bool noVerify = false;
+    bool noErase = false;
 };
 
 struct VerifyOptions {
@@ -38,7 +39,7 @@ int Compare(Context& context, const HexImage& image) {
         result = ops::CompareWords(expected, differences, host);
     }
     if (!result.Ok()) {
-        return context.ReportOutcome(result, Jumper::Programming);
+        return context.ReportOutcome(result, Jumper::Programming, "the PIC was not verified");
     }
     if (!differences.empty()) {
         std::fputs(FormatDifferences(differences).c_str(), stderr);
@@ -64,6 +65,12 @@ int RunRead(Context& context, const ReadOptions& options) {
     if (!context.FinishChecks(checks)) {
         return kExitUsage;
     }
+    if (!options.output.empty() && options.output != "-") {
+        if (const int code = RefuseSimulatedPicFile(context, options.output, "-o");
+            code != kExitDone) {
+            return code;
+        }
+    }
     return context.RunOnBoard(Jumper::Programming, [&context, &options, first, count] {
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
@@ -75,7 +82,7 @@ int RunRead(Context& context, const ReadOptions& options) {
             result = ops::ReadRange(first, count, words, host);
         }
         if (!result.Ok()) {
-            return context.ReportOutcome(result, Jumper::Programming);
+            return context.ReportOutcome(result, Jumper::Programming, "nothing was written");
         }
         if (options.output.empty()) {
             const std::string text = FormatReadLines(first, words);
@@ -85,12 +92,14 @@ int RunRead(Context& context, const ReadOptions& options) {
         std::string reason;
         if (!WriteFileAtomically(options.output, FormatHexWords(BackupWords(first, words)),
                                  reason)) {
-            Error(options.output + ": " + reason);
+            Error((options.output == "-" ? std::string("cannot write to standard output")
+                                         : "cannot write " + Shown(options.output)) +
+                  ": " + reason);
             return kExitHexRefused;
         }
         if (!context.settings.quiet) {
             std::fprintf(stderr, "%u word%s read into %s\n", count, count == 1 ? "" : "s",
-                         options.output.c_str());
+                         Shown(options.output == "-" ? "standard output" : options.output).c_str());
         }
         return kExitDone;
     });
@@ -114,12 +123,29 @@ int RunWrite(Context& context, const WriteOptions& options) {
     if (!context.FinishChecks(checks)) {
         return kExitUsage;
     }
+    if (const int code = RefuseSimulatedPicFile(context, options.file, "the HEX file");
+        code != kExitDone) {
+        return code;
+    }
     // A HEX file is checked whole before any board is looked for.
     HexImage image;
     if (const int code = LoadImage(options.file, image); code != kExitDone) {
         return code;
     }
     return context.RunOnBoard(Jumper::Programming, [&context, &options, &image] {
+        // Erased first, as the window's Erase PIC does (its question is the
+        // command itself): a verify compares the file's words only, and the old
+        // firmware beyond a shorter new one would stay and pass for verified.
+        if (!options.noErase) {
+            const ops::Result preamble = ops::ReadPreamble();
+            if (!preamble.Ok()) {
+                return context.ReportOutcome(preamble, Jumper::Programming);
+            }
+            const ops::Result erased = ops::Erase();
+            if (!erased.Ok()) {
+                return context.ReportOutcome(erased, Jumper::Programming);
+            }
+        }
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
         }
@@ -129,22 +155,28 @@ int RunWrite(Context& context, const WriteOptions& options) {
             result = ops::ProgramImage(image, options.typeA, host);
         }
         if (!result.Ok()) {
-            return context.ReportOutcome(result, Jumper::Programming);
+            return context.ReportOutcome(result, Jumper::Programming,
+                                         "the PIC is incomplete; write it again");
         }
-        if (!context.settings.quiet) {
-            const unsigned long long words = image.WordCount();
-            const size_t records = image.records.size();
-            std::fprintf(stderr, "programmed: %llu word%s in %zu record%s\n", words,
-                         words == 1 ? "" : "s", records, records == 1 ? "" : "s");
-        }
+        const unsigned long long words = image.WordCount();
+        const std::string summary = std::string(options.noErase ? "" : "erased, ") + "programmed " +
+                                    std::to_string(words) + " word" + (words == 1 ? "" : "s") +
+                                    (options.noErase ? " (the other words kept)" : "");
         if (options.noVerify) {
+            if (!context.settings.quiet) {
+                std::fprintf(stderr, "%s, not verified\n", summary.c_str());
+            }
             return kExitDone;
         }
         // As the window's first Read PIC after Write PIC: the preamble and RESET again.
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
         }
-        return Compare(context, image);
+        const int code = Compare(context, image);
+        if (code == kExitDone && !context.settings.quiet) {
+            std::fprintf(stderr, "%s, verified\n", summary.c_str());
+        }
+        return code;
     });
 }
 
@@ -152,6 +184,10 @@ int RunVerify(Context& context, const VerifyOptions& options) {
     NumberChecks checks = context.StartChecks();
     if (!context.FinishChecks(checks)) {
         return kExitUsage;
+    }
+    if (const int code = RefuseSimulatedPicFile(context, options.file, "the HEX file");
+        code != kExitDone) {
+        return code;
     }
     HexImage image;
     if (const int code = LoadImage(options.file, image); code != kExitDone) {
@@ -189,11 +225,14 @@ void AddPicCommands(CLI::App& app, Context& context) {
     auto writeOptions = std::make_shared<WriteOptions>();
     CLI::App* write =
         app.add_subcommand("write",
-                           "Check the whole HEX file, program it, then read back and compare every "
-                           "programmed word (jumper: programming)");
+                           "Check the whole HEX file, erase the PIC, program the file, then read "
+                           "back and compare every programmed word (jumper: programming)");
     write->add_option("FILE", writeOptions->file, "Intel HEX file")->required();
     write->add_flag("--type-a", writeOptions->typeA, "The PIC is of type A");
     write->add_flag("--no-verify", writeOptions->noVerify, "Do not read back and compare");
+    write->add_flag("--no-erase", writeOptions->noErase,
+                    "Do not erase the PIC first: the words the file does not name keep their "
+                    "values");
     write->callback(
         [&context, writeOptions] { context.exitCode = RunWrite(context, *writeOptions); });
 

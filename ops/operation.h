@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "transport/transport.h"
+
 namespace tavlo::ops {
 
 enum class Outcome {
@@ -37,6 +39,9 @@ struct Result {
     uint32_t address = 0;
     uint64_t line = 0;
     int64_t micros = 0;  // the timed part, as the window logs it
+    // When TransferFailed: how the transfer failed (refused with the system's
+    // code, no reply in time, the board gone), as the transport recorded it.
+    TransferRecord transfer{};
     bool Ok() const { return outcome == Outcome::Done; }
 };
 

@@ -1,5 +1,8 @@
 #include "sim/simulated_platform.h"
 
+#include <chrono>
+#include <thread>
+
 #include <cerrno>
 #include <cstring>
 
@@ -239,6 +242,9 @@ bool SimulatedPlatform::Write(hid::Handle handle, const uint8_t* report, size_t 
 
 hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, size_t length,
                                         int /*timeoutMs*/) {
+    if (replyDelayMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs));
+    }
     hid::Access access;
     SimDevice* device = DeviceOf(handle, &access);
     if (!device) {

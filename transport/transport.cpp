@@ -24,7 +24,7 @@ enum class Refusal { Unreadable, TooShort, TooLong, Count };
 
 // Everything the transport keeps between calls apart from the public globals,
 // so that one assignment brings it back to the start of a run.
-struct TransportState {
+struct Connection {
     hid::Handle queryHandle = hid::kNoHandle;
     hid::Handle writeHandle = hid::kNoHandle;
     hid::Handle readHandle = hid::kNoHandle;
@@ -44,8 +44,9 @@ struct TransportState {
     std::vector<std::pair<std::string, int>> openErrorsShown;
     int capabilityError = 0;
     AttachFailure lastFailure;
+    TransferRecord lastTransfer;
 };
-TransportState g;
+Connection g_connection;
 
 void CloseHandleIfOpen(hid::Handle& handle) {
     if (handle != hid::kNoHandle) {
@@ -71,7 +72,7 @@ bool ReportLengthsFit() {
 
 // Why the capabilities just queried do not do; only when they do not.
 Refusal RefusalOfCapabilities() {
-    if (!g.capabilitiesRead) {
+    if (!g_connection.capabilitiesRead) {
         return Refusal::Unreadable;
     }
     if (hidCaps.InputReportByteLength < kMinReportLength ||
@@ -111,14 +112,25 @@ AttachRefusal AttachRefusalOf(Refusal refusal) {
 // A board the transport cannot talk to is closed again and not attached; the
 // search goes on, as a refused board could not serve anyway.
 void RefuseBoard(Refusal refusal) {
-    g.lastFailure = {AttachRefusalOf(refusal),
-                     refusal == Refusal::Unreadable ? g.capabilityError : 0, g.devicePath};
+    g_connection.lastFailure = {AttachRefusalOf(refusal),
+                                refusal == Refusal::Unreadable ? g_connection.capabilityError : 0,
+                                g_connection.devicePath};
     CloseDevice();
     deviceAttached = false;
-    bool& reported = g.refusalReported[static_cast<int>(refusal)];
+    bool& reported = g_connection.refusalReported[static_cast<int>(refusal)];
     if (!reported && g_boxes) {
         reported = true;
         ShowTransportBox(RefusalText(refusal));
+    }
+}
+
+// A failed step closed the board, so the steps after it can only find it gone:
+// the first failure is the one that tells what happened, and it stands until a
+// board is attached again.
+void RecordTransfer(TransferEnd end, int code) {
+    TransferRecord& record = g_connection.lastTransfer;
+    if (record.end == TransferEnd::Written) {
+        record = {end, code};
     }
 }
 
@@ -130,11 +142,11 @@ void ShowOpenRefusal(const char* label) {
         return;
     }
     if (IsPermissionError(code)) {
-        g.openRefusedForPermission = true;
+        g_connection.openRefusedForPermission = true;
     }
     if (IsInUseError(code)) {
-        if (!g.inUseShown) {
-            g.inUseShown = true;
+        if (!g_connection.inUseShown) {
+            g_connection.inUseShown = true;
             ShowTransportBox(
                 "L'interface KOTAR est utilisée par un autre programme : elle sera prise dès "
                 "que cet autre programme l'aura rendue.");
@@ -142,12 +154,12 @@ void ShowOpenRefusal(const char* label) {
         return;
     }
     const std::pair<std::string, int> told{label, code};
-    for (const auto& shown : g.openErrorsShown) {
+    for (const auto& shown : g_connection.openErrorsShown) {
         if (shown == told) {
             return;
         }
     }
-    g.openErrorsShown.push_back(told);
+    g_connection.openErrorsShown.push_back(told);
     ShowLastError(label);
 }
 
@@ -167,7 +179,7 @@ void ResetTransport() {
     if (g_platform) {
         CloseDevice();
     }
-    g = TransportState{};
+    g_connection = Connection{};
     std::memset(OutputReport, 0, sizeof OutputReport);
     std::memset(InputReport, 0, sizeof InputReport);
     hidCaps = HidCaps{};
@@ -175,7 +187,7 @@ void ResetTransport() {
 }
 
 const char* AttachedDevicePath() {
-    return g.devicePath.c_str();
+    return g_connection.devicePath.c_str();
 }
 
 void ShowLastError(const char* label) {
@@ -192,23 +204,24 @@ void ShowLastError(const char* label) {
 }
 
 void CloseDevice() {
-    CloseHandleIfOpen(g.queryHandle);
-    CloseHandleIfOpen(g.readHandle);
-    CloseHandleIfOpen(g.writeHandle);
+    CloseHandleIfOpen(g_connection.queryHandle);
+    CloseHandleIfOpen(g_connection.readHandle);
+    CloseHandleIfOpen(g_connection.writeHandle);
 }
 
 void QueryCapabilities() {
     std::vector<uint8_t> descriptor;
-    const bool haveDescriptor = g_platform->GetReportDescriptor(g.queryHandle, descriptor);
-    g.capabilityError = g_platform->LastError();
+    const bool haveDescriptor =
+        g_platform->GetReportDescriptor(g_connection.queryHandle, descriptor);
+    g_connection.capabilityError = g_platform->LastError();
     ShowLastError("HidD_GetPreparsedData: ");
     hid::ReportLengths lengths;
     if (haveDescriptor && g_platform->GetReportLengths(descriptor, lengths)) {
         hidCaps.InputReportByteLength = lengths.input;
         hidCaps.OutputReportByteLength = lengths.output;
-        g.capabilitiesRead = true;
+        g_connection.capabilitiesRead = true;
     } else if (haveDescriptor) {
-        g.capabilityError = g_platform->LastError();
+        g_connection.capabilityError = g_platform->LastError();
     }
     ShowLastError("HidP_GetCaps: ");
     g_platform->FreeReportDescriptor(descriptor);
@@ -216,8 +229,8 @@ void QueryCapabilities() {
 }
 
 void OpenReadChannel() {
-    g.readHandle = g_platform->Open(g.devicePath, hid::Access::Read);
-    if (g.readHandle == hid::kNoHandle) {
+    g_connection.readHandle = g_platform->Open(g_connection.devicePath, hid::Access::Read);
+    if (g_connection.readHandle == hid::kNoHandle) {
         ShowOpenRefusal("CreateFile (ReadHandle): ");
     } else {
         ShowLastError("CreateFile (ReadHandle): ");
@@ -225,15 +238,15 @@ void OpenReadChannel() {
 }
 
 void SelectDevice(const std::string& pathOrSerial) {
-    g.selectedDevice = pathOrSerial;
+    g_connection.selectedDevice = pathOrSerial;
 }
 
 void SetReadTimeoutMillis(int millis) {
-    g.readTimeoutMs = millis;
+    g_connection.readTimeoutMs = millis;
 }
 
 int ReadTimeoutMillis() {
-    return g.readTimeoutMs;
+    return g_connection.readTimeoutMs;
 }
 
 namespace {
@@ -288,12 +301,12 @@ std::vector<BoardListing> ListBoards() {
 }
 
 bool LocateDevice() {
-    if (g.locating) {
+    if (g_connection.locating) {
         return false;
     }
-    g.locating = true;
-    g.openRefusedForPermission = false;
-    g.lastFailure = {};
+    g_connection.locating = true;
+    g_connection.openRefusedForPermission = false;
+    g_connection.lastFailure = {};
 
     std::vector<std::string> paths;
     if (!g_platform->ListInterfaces(paths)) {
@@ -301,17 +314,17 @@ bool LocateDevice() {
     }
     for (size_t index = 0; index < paths.size(); ++index) {
         const std::string& path = paths[index];
-        if (!g.selectedDevice.empty() && path != g.selectedDevice &&
-            !SerialNumberIs(path, g.selectedDevice)) {
+        if (!g_connection.selectedDevice.empty() && path != g_connection.selectedDevice &&
+            !SerialNumberIs(path, g_connection.selectedDevice)) {
             continue;  // another board, or no board at all
         }
-        g.queryHandle = g_platform->Open(path, hid::Access::Query);
+        g_connection.queryHandle = g_platform->Open(path, hid::Access::Query);
         ShowLastError("CreateFile: ");
 
         hid::Attributes attributes;
         bool haveAttributes = false;
-        if (g.queryHandle != hid::kNoHandle) {
-            haveAttributes = g_platform->GetAttributes(g.queryHandle, attributes);
+        if (g_connection.queryHandle != hid::kNoHandle) {
+            haveAttributes = g_platform->GetAttributes(g_connection.queryHandle, attributes);
             ShowLastError("HidD_GetAttributes: ");
         }
 
@@ -319,43 +332,47 @@ bool LocateDevice() {
         if (haveAttributes && attributes.vendorId == kBoardVendorId &&
             attributes.productId == kBoardProductId) {
             deviceAttached = true;
-            g.devicePath = path;
-            g.capabilitiesRead = false;
+            g_connection.devicePath = path;
+            g_connection.lastTransfer = {};
+            g_connection.capabilitiesRead = false;
             QueryCapabilities();
-            if (!g.capabilitiesRead || !ReportLengthsFit()) {
+            if (!g_connection.capabilitiesRead || !ReportLengthsFit()) {
                 RefuseBoard(RefusalOfCapabilities());
-                g.devicePath.clear();
+                g_connection.devicePath.clear();
                 continue;
             }
-            g.writeHandle = g_platform->Open(path, hid::Access::Write);
-            const int writeError = g.writeHandle == hid::kNoHandle ? g_platform->LastError() : 0;
-            if (g.writeHandle == hid::kNoHandle) {
+            g_connection.writeHandle = g_platform->Open(path, hid::Access::Write);
+            const int writeError =
+                g_connection.writeHandle == hid::kNoHandle ? g_platform->LastError() : 0;
+            if (g_connection.writeHandle == hid::kNoHandle) {
                 ShowOpenRefusal("CreateFile: ");
             } else {
                 ShowLastError("CreateFile: ");
             }
             OpenReadChannel();
-            const int readError = g.readHandle == hid::kNoHandle ? g_platform->LastError() : 0;
+            const int readError =
+                g_connection.readHandle == hid::kNoHandle ? g_platform->LastError() : 0;
             // queryHandle stays open with the board.
-            if (g.openRefusedForPermission && !g.permissionHintShown) {
-                g.permissionHintShown = true;
+            if (g_connection.openRefusedForPermission && !g_connection.permissionHintShown) {
+                g_connection.permissionHintShown = true;
                 ShowTransportBox(PermissionHintFrench());
             }
             // A board whose node cannot be opened cannot be talked to: it is not
             // attached (its first exchange would only wait out the time-out), and
             // it is looked for again, as another program may let it go.
-            if (g.writeHandle == hid::kNoHandle || g.readHandle == hid::kNoHandle) {
+            if (g_connection.writeHandle == hid::kNoHandle ||
+                g_connection.readHandle == hid::kNoHandle) {
                 const int code = writeError != 0 ? writeError : readError;
-                g.lastFailure = {
+                g_connection.lastFailure = {
                     IsInUseError(code) ? AttachRefusal::InUse : AttachRefusal::CannotOpen, code,
                     path};
                 CloseDevice();
                 deviceAttached = false;
-                g.devicePath.clear();
+                g_connection.devicePath.clear();
                 continue;
             }
         } else {
-            CloseHandleIfOpen(g.queryHandle);
+            CloseHandleIfOpen(g_connection.queryHandle);
         }
         if (deviceAttached) {
             break;
@@ -364,26 +381,33 @@ bool LocateDevice() {
     g_platform->ReleaseInterfaceList();
     ShowLastError("SetupDiDestroyDeviceInfoList");
 
-    g.locating = false;
+    g_connection.locating = false;
     return deviceAttached;
 }
 
+TransferRecord LastTransfer() {
+    return g_connection.lastTransfer;
+}
+
 bool LastOpenRefusedForPermission() {
-    return g.openRefusedForPermission;
+    return g_connection.openRefusedForPermission;
 }
 
 const AttachFailure& LastAttachFailure() {
-    return g.lastFailure;
+    return g_connection.lastFailure;
 }
 
 void SendReport(uint8_t* buffer) {
     buffer[0] = 0;
     bool sent = false;
-    if (g.writeHandle != hid::kNoHandle) {
-        sent = g_platform->Write(g.writeHandle, buffer, hidCaps.OutputReportByteLength);
+    const bool open = g_connection.writeHandle != hid::kNoHandle;
+    if (open) {
+        sent = g_platform->Write(g_connection.writeHandle, buffer, hidCaps.OutputReportByteLength);
     }
+    const int code = g_platform->LastError();
     ShowLastError("WriteFile: ");
     if (!sent) {
+        RecordTransfer(open ? TransferEnd::Refused : TransferEnd::BoardGone, open ? code : 0);
         CloseDevice();
         deviceAttached = false;
     }
@@ -393,10 +417,15 @@ void ReceiveReport(uint8_t* buffer) {
     buffer[0] = 0;
     // With the read handle not open no read can start: the platform then waits the
     // full time and reports a time-out, as the contract of Read says.
-    const hid::WaitResult result =
-        g_platform->Read(g.readHandle, buffer, hidCaps.InputReportByteLength, g.readTimeoutMs);
+    const hid::WaitResult result = g_platform->Read(
+        g_connection.readHandle, buffer, hidCaps.InputReportByteLength, g_connection.readTimeoutMs);
     if (result != hid::WaitResult::Report) {
         buffer[0] = 0;
+        if (result == hid::WaitResult::Timeout) {
+            RecordTransfer(TransferEnd::TimedOut, 0);
+        } else {
+            RecordTransfer(TransferEnd::BoardGone, g_platform->LastError());
+        }
         CloseDevice();
         deviceAttached = false;
     }

@@ -3,16 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "pic/hex_image.h"
+#include "sim/pic_image_file.h"
 #include "support/write_targets.h"
 
 namespace tavlo::test {
@@ -77,6 +85,227 @@ TEST(CliLock, ASimulatedPicHeldElsewhereIsRefusedAtOnce) {
     EXPECT_EQ(Slurp(pic), saved);
     ::close(holder);
     EXPECT_EQ(RunCli({"--simulate=" + pic, "read", "--words", "4"}).code, 0);
+}
+
+// tavlo-cli started and left running, with its stdout and stderr where the
+// test says (a path; empty: a file of its own), for signals and closed pipes.
+struct Running {
+    pid_t pid = -1;
+    std::string errPath;
+};
+
+Running Start(const std::vector<std::string>& args, const std::string& outPath,
+              const std::string& errPath, int errFd = -1,
+              const std::vector<std::string>& extraEnv = {}) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    if (errFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
+    std::vector<std::string> store{TAVLO_CLI_PATH};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : store) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        envStore.emplace_back(*e);
+    }
+    envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& entry : envStore) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    Running running;
+    running.errPath = errPath;
+    EXPECT_EQ(
+        posix_spawn(&running.pid, TAVLO_CLI_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return running;
+}
+
+int Finish(const Running& running) {
+    int status = 0;
+    ::waitpid(running.pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Image(uint32_t words) {
+    std::vector<HexWord> image;
+    for (uint32_t a = 0; a < words; ++a) {
+        image.push_back({a, static_cast<uint16_t>((a * 5 + 1) & 0x3FFF)});
+    }
+    return FormatHexWords(image);
+}
+
+sim::PicMemory LoadPic(const std::string& path) {
+    sim::PicMemory memory;
+    std::string error;
+    EXPECT_TRUE(sim::LoadSimulatedPic(path, memory, error)) << error;
+    return memory;
+}
+
+// A stop signal in the middle of a write: the exchange in flight finishes, the
+// run says how far it got and what that leaves, exits 128 + the signal, and
+// the simulated PIC is saved as the real one would be: partly programmed.
+TEST(CliSignal, AWriteStoppedHalfwaySaysSoAndKeepsWhatWasProgrammed) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string folder = FreshFolder();
+        const std::string pic = folder + "/pic.hex";
+        const std::string hex = folder + "/image.hex";
+        PutFile(hex, Image(8192), 0644);
+        const Running run = Start({"--simulate=" + pic, "--progress", "write", hex}, "/dev/null",
+                                  folder + "/err", -1, {"TAVLO_SIMULATE_DELAY_MS=2"});
+        // Stopped once programming shows progress.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Slurp(run.errPath).find("words programmed") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(run.pid, signal);
+        EXPECT_EQ(Finish(run), 128 + signal);
+        const std::string err = Slurp(run.errPath);
+        EXPECT_NE(err.find("interrupted after "), std::string::npos) << err;
+        EXPECT_NE(err.find(" of 8192: the PIC is incomplete; write it again"), std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("verified"), std::string::npos) << err;
+        // Saved as it now is: the first words programmed, the last still erased.
+        const sim::PicMemory memory = LoadPic(pic);
+        EXPECT_EQ(memory.Read(0), 1);
+        EXPECT_EQ(memory.Read(8191), sim::kErasedWord);
+        EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"err", "image.hex", "pic.hex"}))
+            << "a temporary file was left behind";
+    }
+}
+
+// stderr closed by its reader (| grep -m1): the programming and its verify go
+// on to the end; only the printing stops.
+TEST(CliSignal, AClosedStderrStopsThePrintingNotTheWrite) {
+    const std::string folder = FreshFolder();
+    const std::string pic = folder + "/pic.hex";
+    const std::string hex = folder + "/image.hex";
+    PutFile(hex, Image(2048), 0644);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    ::close(pipeFds[0]);  // nobody reads
+    const Running run =
+        Start({"--simulate=" + pic, "--progress", "write", hex}, "/dev/null", "", pipeFds[1]);
+    ::close(pipeFds[1]);
+    EXPECT_EQ(Finish(run), 0);
+    EXPECT_EQ(LoadPic(pic).Read(2047), (2047 * 5 + 1) & 0x3FFF);
+}
+
+// Output that never reached its reader is an error, with the reason.
+TEST(CliOutput, AFullStdoutIsExit5) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--simulate", "list"},
+                                                 {"--simulate", "read", "--words", "16"},
+                                                 {"--simulate", "read", "-o", "-"},
+                                                 {"--simulate", "status"}}) {
+        SCOPED_TRACE(args[1]);
+        const std::string folder = FreshFolder();
+        const Running run = Start(args, "/dev/full", folder + "/err");
+        EXPECT_EQ(Finish(run), 5);
+        EXPECT_NE(Slurp(run.errPath)
+                      .find("cannot write to standard output: No space left on "
+                            "device"),
+                  std::string::npos)
+            << Slurp(run.errPath);
+    }
+}
+
+// The simulated PIC's own file given as the image: refused before anything
+// happens, the file as it was.
+TEST(CliSimulatedFile, TheMemoryFileIsNoImage) {
+    const std::string folder = FreshFolder();
+    const std::string pic = folder + "/fw.hex";
+    PutFile(pic, Image(16), 0644);
+    ASSERT_EQ(::symlink("fw.hex", (folder + "/link.hex").c_str()), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--simulate=" + pic, "write", pic},
+          {"--simulate=" + pic, "verify", folder + "/link.hex"},
+          {"--simulate=" + folder + "/link.hex", "read", "-o", pic}}) {
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_NE(run.err.find("is the simulated PIC's memory file"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Slurp(pic), Image(16));
+}
+
+// An option given an empty value (an unset variable in a script) is a usage
+// error naming the option, never "not given".
+struct EmptyCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* option;
+};
+void PrintTo(const EmptyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class CliEmptyValue : public testing::TestWithParam<EmptyCase> {};
+
+TEST_P(CliEmptyValue, IsAUsageErrorNamingTheOption) {
+    const CliRun run = RunCli(GetParam().args);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find(GetParam().option), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CliEmptyValue,
+    testing::Values(EmptyCase{"Output", {"--simulate", "read", "-o", ""}, "-o"},
+                    EmptyCase{"From", {"--simulate", "read", "--from", ""}, "--from"},
+                    EmptyCase{"Words", {"--simulate", "read", "--words", ""}, "--words"},
+                    EmptyCase{"SimulateFile", {"--simulate=", "status"}, "--simulate"},
+                    EmptyCase{"Device", {"--simulate", "--device", "", "status"}, "--device"},
+                    EmptyCase{"Steps", {"--simulate", "cut", "forward", "--steps="}, "--steps"},
+                    EmptyCase{"WriteFile", {"--simulate", "write", ""}, "FILE"}),
+    [](const testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+
+// write erases first: a shorter image leaves nothing of the longer one before
+// it, unless --no-erase; the last line says which.
+TEST(CliWrite, ErasesFirstUnlessTold) {
+    const std::string folder = FreshFolder();
+    const std::string pic = folder + "/pic.hex";
+    const std::string longer = folder + "/long.hex";
+    const std::string shorter = folder + "/short.hex";
+    PutFile(longer, Image(64), 0644);
+    PutFile(shorter, Image(16), 0644);
+
+    ASSERT_EQ(RunCli({"--simulate=" + pic, "write", longer}).code, 0);
+    CliRun run = RunCli({"--simulate=" + pic, "write", "--no-erase", shorter});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("programmed 16 words (the other words kept), verified"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(LoadPic(pic).Read(63), (63 * 5 + 1) & 0x3FFF);
+
+    run = RunCli({"--simulate=" + pic, "write", shorter});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("erased, programmed 16 words, verified"), std::string::npos) << run.err;
+    EXPECT_EQ(LoadPic(pic).Read(15), (15 * 5 + 1) & 0x3FFF);
+    EXPECT_EQ(LoadPic(pic).Read(63), sim::kErasedWord);
+}
+
+// --device names one node however it is spelt; long values are cut in messages.
+TEST(CliDevice, OneBoardHoweverItsPathIsSpelt) {
+    for (const std::string device : {"/dev/hidraw2", "/dev//hidraw2", "hidraw2"}) {
+        const CliRun run = RunCli({"--simulate", "--device", device, "status"});
+        EXPECT_EQ(run.code, 0) << device << ": " << run.err;
+    }
+    const CliRun run = RunCli({"--simulate", "--device", std::string(5000, 'x'), "status"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_LT(run.err.size(), 300u) << run.err;
 }
 
 }  // namespace
