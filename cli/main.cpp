@@ -1,7 +1,6 @@
 // tavlo-cli: every board operation from a terminal or a script. It gathers the
 // values, calls the same board operations as the window, and reports: results
 // on stdout, everything else on stderr, and an exit code a script can act on.
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_io.h"
 #include "base/message_box.h"
 #include "base/version.h"
 #include "cli/cli_text.h"
@@ -26,7 +26,7 @@
 #include "pic/hex_image.h"
 #include "sim/demo_platform.h"
 #include "sim/pic_image_file.h"
-#include "transport/hidraw/hidraw_platform.h"
+#include "transport/system_platform.h"
 #include "transport/transport.h"
 
 namespace tavlo::cli {
@@ -457,6 +457,10 @@ int Main(int argc, char** argv) {
         "tavlo-cli: the KOTAR interface board from a terminal or a script.\n"
         "Results go to stdout, everything else to stderr.",
         kProgram};
+    // CLI11 reads "/name" as an option on Windows by default; paths such as
+    // /dev/... or C:/... must stay arguments, and the options are the same
+    // everywhere. Subcommands made below inherit this.
+    app.allow_windows_style_options(false);
     app.get_formatter()->column_width(34);
     app.set_version_flag("--version", std::string(kProgram) + " " + kVersion,
                          "Show the version and exit");
@@ -589,8 +593,8 @@ int Main(int argc, char** argv) {
     }
     args.simulate = app.count("--simulate") > 0;
     settings.quiet = args.quiet;
-    settings.progress = args.progress || (!args.noProgress && !args.quiet && ::isatty(2));
-    settings.waitForOperator = !args.yes && !args.simulate && ::isatty(0);
+    settings.progress = args.progress || (!args.noProgress && !args.quiet && IsTerminal(stderr));
+    settings.waitForOperator = !args.yes && !args.simulate && IsTerminal(stdin);
 
     // A HEX file is checked whole before any board is looked for.
     HexImage image;
@@ -621,7 +625,7 @@ int Main(int argc, char** argv) {
         }
         session.platform = std::move(simulation);
     } else {
-        session.platform = std::make_unique<hid::HidrawPlatform>();
+        session.platform = hid::MakeSystemPlatform();
     }
     session.noting = std::make_unique<NotingPlatform>(*session.platform);
     InstallPlatform(session.noting.get());
@@ -692,5 +696,11 @@ int Main(int argc, char** argv) {
 }  // namespace tavlo::cli
 
 int main(int argc, char** argv) {
-    return tavlo::cli::Main(argc, argv);
+    std::vector<std::string> arguments = tavlo::Utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    return tavlo::cli::Main(static_cast<int>(arguments.size()), pointers.data());
 }
