@@ -3,8 +3,8 @@
 
 #include <windows.h>
 // The HID headers of mingw-w64 declare C functions without a C++ linkage block.
+// hidsdi.h brings hidusage.h and hidpi.h, in the order they need.
 extern "C" {
-#include <hidpi.h>
 #include <hidsdi.h>
 }
 #include <setupapi.h>
