@@ -1,7 +1,8 @@
 #include "cli/cli_context.h"
 
+#ifndef _WIN32
 #include <sys/ioctl.h>
-#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -10,11 +11,12 @@
 #include <iterator>
 #include <thread>
 
+#include "base/file_io.h"
 #include "cli/trace_platform.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_check_english.h"
 #include "sim/demo_platform.h"
-#include "transport/hidraw/hidraw_platform.h"
+#include "transport/system_platform.h"
 
 namespace tavlo::cli {
 namespace {
@@ -30,10 +32,12 @@ std::vector<std::string>& ErrorTexts() {
 
 // The terminal's width for the progress line; 80 when it cannot be known.
 unsigned TerminalColumns() {
+#ifndef _WIN32
     winsize size{};
     if (::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
         return size.ws_col;
     }
+#endif
     return 80;
 }
 
@@ -179,10 +183,11 @@ bool Context::FinishChecks(NumberChecks& checks) {
     }
     settings.simulate = options.simulate->count() > 0;
     settings.quiet = options.quiet;
-    settings.progress = options.progress || (!options.noProgress && !options.quiet && ::isatty(2));
+    settings.progress =
+        options.progress || (!options.noProgress && !options.quiet && IsTerminal(stderr));
     // The simulated board stops at the RESET prompt as a real one does, for an
     // operator at a terminal to try it.
-    settings.waitForOperator = !options.yes && ::isatty(0);
+    settings.waitForOperator = !options.yes && IsTerminal(stdin);
     settings.json = options.json;
     settings.trace = options.trace;
     return true;
@@ -208,15 +213,14 @@ int Context::OpenPlatform(Jumper jumper) {
         }
         session.platform = std::move(simulation);
     } else {
-        session.platform = std::make_unique<hid::HidrawPlatform>();
+        session.platform = hid::MakeSystemPlatform();
     }
     hid::Platform* platform = session.platform.get();
     if (settings.trace) {
         session.trace = std::make_unique<TracePlatform>(*platform, start);
         platform = session.trace.get();
     }
-    session.noting = std::make_unique<NotingPlatform>(*platform);
-    InstallPlatform(session.noting.get());
+    InstallPlatform(platform);
     InstallMessageBoxService(&session.boxes);
     SetReadTimeoutMillis(static_cast<int>(settings.timeoutMs));
     return kExitDone;
@@ -258,11 +262,12 @@ int Context::ReportOutcome(const ops::Result& result, Jumper jumper) const {
             Error("no board");
             return kExitNoBoard;
         case ops::Outcome::TransferFailed:
-            if (session.noting->readTimedOut) {
+            if (result.transfer.end == TransferEnd::TimedOut) {
                 Error(std::string("no reply from the board: is the jumper in the ") +
                       JumperName(jumper) + " position?");
             } else {
-                std::string reason = session.noting->ErrorText(session.noting->failureCode);
+                std::string reason =
+                    result.transfer.code ? session.platform->ErrorText(result.transfer.code) : "";
                 while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
                     reason.pop_back();
                 }
@@ -338,7 +343,7 @@ std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seco
             return boards;
         }
         // Said once, to an operator at a terminal: a script knows what it asked for.
-        if (!told && ::isatty(2)) {
+        if (!told && IsTerminal(stderr)) {
             std::fprintf(stderr,
                          "%s: waiting up to %llu s for the board: check the USB cable and, "
                          "for read/erase/write/verify, the jumper in programming position\n",

@@ -17,7 +17,6 @@
 
 #include "base/message_box.h"
 #include "cli/cli_text.h"
-#include "cli/noting_platform.h"
 #include "ops/operation.h"
 #include "pic/hex_image.h"
 #include "sim/pic_store.h"
@@ -109,8 +108,7 @@ struct Session {
     std::unique_ptr<hid::Platform> platform;
     sim::SimulatedPlatform* simulated = nullptr;       // set with --simulate
     std::unique_ptr<sim::SimulatedPicStore> picStore;  // set with --simulate=FILE
-    std::unique_ptr<hid::Platform> trace;              // with --trace, between the two
-    std::unique_ptr<NotingPlatform> noting;
+    std::unique_ptr<hid::Platform> trace;              // with --trace: installed over `platform`
     StderrBoxes boxes;
 };
 
