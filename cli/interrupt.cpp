@@ -1,7 +1,8 @@
 #include "cli/interrupt.h"
 
 #include <signal.h>
-#include <unistd.h>
+
+#include <cstdio>
 
 #include "base/atomic_file.h"
 
@@ -14,18 +15,26 @@ void OnStopSignal(int signal) {
     if (g_stopSignal != 0) {
         // Asked twice: the operator will not wait for the exchange in flight.
         if (const char* temporary = PendingTemporaryFile()) {
-            ::unlink(temporary);
+            std::remove(temporary);
         }
         ::signal(signal, SIG_DFL);
         ::raise(signal);
         return;
     }
+#ifdef _WIN32
+    ::signal(signal, OnStopSignal);  // the system resets it before the call
+#endif
     g_stopSignal = signal;
 }
 
 }  // namespace
 
 void CatchStopSignals() {
+#ifdef _WIN32
+    for (int signal : {SIGINT, SIGTERM}) {
+        ::signal(signal, OnStopSignal);
+    }
+#else
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -34,6 +43,7 @@ void CatchStopSignals() {
         ::sigaction(signal, &action, nullptr);
     }
     ::signal(SIGPIPE, SIG_IGN);
+#endif
 }
 
 int StopSignal() {

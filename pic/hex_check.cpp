@@ -169,11 +169,10 @@ HexCheckResult CheckHexFile(const std::string& path) {
     return result;
 }
 
-HexCheckResult CheckHexStream(std::FILE* file, bool picWordsOnly) {
-    if (file == nullptr) {
-        return {HexCheckReason::CannotOpen};
-    }
-    HexLineInput input;
+namespace {
+
+// The check over what `input` gives from `file` (none when it reads a text).
+HexCheckResult CheckLines(HexLineInput& input, std::FILE* file, bool picWordsOnly) {
     HexFileCheck check(picWordsOnly);
     char line[kHexLineCapacity];
     std::size_t length = 0;
@@ -188,6 +187,22 @@ HexCheckResult CheckHexStream(std::FILE* file, bool picWordsOnly) {
         return {HexCheckReason::ReadError};
     }
     return check.Finish();
+}
+
+}  // namespace
+
+HexCheckResult CheckHexStream(std::FILE* file, bool picWordsOnly) {
+    if (file == nullptr) {
+        return {HexCheckReason::CannotOpen};
+    }
+    HexLineInput input;
+    return CheckLines(input, file, picWordsOnly);
+}
+
+HexCheckResult CheckHexText(std::string_view text, bool picWordsOnly) {
+    HexLineInput input;
+    input.ReadFrom(text);
+    return CheckLines(input, nullptr, picWordsOnly);
 }
 
 HexCheckReason OpenRefusalReason(HexOpenError error) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pic/hex_line_input.h"
 #include "pic/hex_record.h"
@@ -101,6 +102,8 @@ private:
 HexCheckResult CheckHexFile(const std::string& path);
 // Checks `file` from where it stands to its end; the caller keeps it open.
 HexCheckResult CheckHexStream(std::FILE* file, bool picWordsOnly = true);
+// Checks a file's content already in memory.
+HexCheckResult CheckHexText(std::string_view text, bool picWordsOnly = true);
 
 // Where PIC tools put data EEPROM in a HEX file: words 0x2100-0x21FF.
 inline constexpr uint32_t kDataEepromFirstWord = 0x2100;

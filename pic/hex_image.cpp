@@ -11,14 +11,13 @@
 namespace tavlo {
 namespace {
 
-// One pass over the file: every piece through the check, and every data record
-// the check passed kept as the reader would deliver it (the reader passes over
-// the same lines; in a file the check takes it delivers exactly its data
-// records). Nothing but the image is kept, so memory follows the image, not
-// the file; `limit` bytes at most are read.
-HexCheckResult LoadHexStream(std::FILE* file, HexImage& image, bool picWordsOnly, uint64_t limit) {
+// One pass over the file (or the text `input` reads from): every piece through the check, and every
+// data record the check passed kept as the reader would deliver it (the reader passes over the same
+// lines; in a file the check takes it delivers exactly its data records). Nothing but the image is
+// kept, so memory follows the image, not the file; `limit` bytes at most are read.
+HexCheckResult LoadLines(HexLineInput& input, std::FILE* file, HexImage& image, bool picWordsOnly,
+                         uint64_t limit) {
     image.records.clear();
-    HexLineInput input;
     HexFileCheck check(picWordsOnly);
     char line[kHexLineCapacity];
     std::size_t length = 0;
@@ -51,7 +50,7 @@ HexCheckResult LoadHexStream(std::FILE* file, HexImage& image, bool picWordsOnly
         return refuse({HexCheckReason::ReadError});
     }
     // A file that grew past the cap since its size was looked at.
-    const long offset = std::ftell(file);
+    const long offset = file != nullptr ? std::ftell(file) : 0;
     if (offset > 0 && static_cast<uint64_t>(offset) > limit) {
         return refuse({HexCheckReason::TooLarge});
     }
@@ -69,7 +68,8 @@ HexCheckResult LoadHexImage(const std::string& path, HexImage& image, bool picWo
     if (file == nullptr) {
         result.reason = OpenRefusalReason(error);
     } else {
-        result = LoadHexStream(file, image, picWordsOnly, kHexMaxFileBytes);
+        HexLineInput input;
+        result = LoadLines(input, file, image, picWordsOnly, kHexMaxFileBytes);
         std::fclose(file);
     }
     result.path = path;
@@ -81,13 +81,9 @@ HexCheckResult LoadHexImageText(const std::string& text, HexImage& image, bool p
     if (text.empty()) {
         return {HexCheckReason::NoRecord, 0};
     }
-    std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (file == nullptr) {
-        return {HexCheckReason::ReadError, 0};
-    }
-    const HexCheckResult result = LoadHexStream(file, image, picWordsOnly, UINT64_MAX);
-    std::fclose(file);
-    return result;
+    HexLineInput input;
+    input.ReadFrom(text);
+    return LoadLines(input, nullptr, image, picWordsOnly, UINT64_MAX);
 }
 
 uint64_t HexImage::WordCount() const {

@@ -1,15 +1,10 @@
 #include "sim/pic_image_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_io.h"
 #include "pic/hex_check_english.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
@@ -17,16 +12,24 @@
 namespace sim {
 
 bool LoadSimulatedPic(const std::string& path, PicMemory& memory, std::string& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) {
+    std::string why;
+    switch (tavlo::ProbePath(path, why)) {
+        case tavlo::PathState::Missing:
             return true;  // a new PIC: erased
-        }
-        error = path + ": " + std::strerror(errno);
-        return false;
+        case tavlo::PathState::Unknown:
+            error = path + ": " + why;
+            return false;
+        case tavlo::PathState::Present:
+            break;
     }
-    if (S_ISREG(info.st_mode) && info.st_size == 0) {
-        return true;  // made empty by a lock (flock(1) makes the file it locks)
+    // Made empty by a lock (flock(1) makes the file it locks): an erased PIC.
+    tavlo::FileRefusal refusal = tavlo::FileRefusal::None;
+    if (std::FILE* file = tavlo::OpenFileForReading(path, refusal)) {
+        const bool empty = std::fgetc(file) == EOF;
+        std::fclose(file);
+        if (empty) {
+            return true;
+        }
     }
     tavlo::HexImage image;
     // Files saved by earlier versions also held 0x2004-0x2006: still taken.
@@ -58,59 +61,27 @@ bool SaveSimulatedPic(const std::string& path, const PicMemory& memory, std::str
 }
 
 SimulatedPicFile::~SimulatedPicFile() {
-    if (m_fd >= 0) {
-        if (m_created && !m_saved) {
-            ::unlink(m_path.c_str());  // still locked: nobody else has taken it
-        }
-        ::close(m_fd);  // releases the lock
-    }
+    tavlo::UnlockFile(m_lock, m_path, !m_saved);
 }
 
 SimulatedPicFile::Take SimulatedPicFile::TakeAndLoad(PicMemory& memory, std::string& error) {
-    if (m_fd >= 0) {
+    if (m_lock.handle != -1) {
         return Take::Taken;
     }
-    // A save renames a new file into place: a lock taken on the file that was
-    // there before is no lock on the file now there, so the open is tried again.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        bool created = false;
-        int fd = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0 && errno == ENOENT) {
-            fd = ::open(m_path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-            created = fd >= 0;
-            if (fd < 0 && errno == EEXIST) {
-                continue;
-            }
-        }
-        if (fd < 0) {
-            error = m_path + ": " + std::strerror(errno);
+    std::string reason;
+    switch (tavlo::LockFile(m_path, m_lock, reason)) {
+        case tavlo::LockTake::InUse:
+            return Take::InUse;
+        case tavlo::LockTake::Failed:
+            error = m_path + ": " + reason;
             return Take::Refused;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int failure = errno;
-            ::close(fd);
-            if (failure == EWOULDBLOCK) {
-                return Take::InUse;
-            }
-            error = m_path + ": " + std::strerror(failure);
-            return Take::Refused;
-        }
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) != 0 || ::stat(m_path.c_str(), &named) != 0 ||
-            held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
-            ::close(fd);
-            continue;
-        }
-        m_fd = fd;
-        m_created = created;
-        if (!LoadSimulatedPic(m_path, memory, error)) {
-            return Take::Refused;  // held all the same: nobody saves over it meanwhile
-        }
-        return Take::Taken;
+        case tavlo::LockTake::Taken:
+            break;
     }
-    error = m_path + ": replaced again and again while being opened";
-    return Take::Refused;
+    if (!LoadSimulatedPic(m_path, memory, error)) {
+        return Take::Refused;  // held all the same: nobody saves over it meanwhile
+    }
+    return Take::Taken;
 }
 
 bool SimulatedPicFile::Save(const PicMemory& memory, std::string& error) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/file_io.h"
 #include "sim/pic_memory.h"
 
 namespace sim {
@@ -35,14 +36,13 @@ public:
     // another program holds it; Refused, with `error` in English, when it
     // cannot be opened or loaded. Taken again at once once held.
     Take TakeAndLoad(PicMemory& memory, std::string& error);
-    bool Held() const { return m_fd >= 0; }
+    bool Held() const { return m_lock.handle != -1; }
     bool Save(const PicMemory& memory, std::string& error);
     const std::string& Path() const { return m_path; }
 
 private:
     std::string m_path;
-    int m_fd = -1;
-    bool m_created = false;
+    tavlo::FileLock m_lock;
     bool m_saved = false;
 };
 

@@ -1,0 +1,53 @@
+#pragma once
+// What the program needs of the system's files and console, with one source per
+// system (file_io_posix.cpp, file_io_win32.cpp). Paths are UTF-8 on every
+// system; on Windows they go to the wide-character calls, so that any name the
+// file system allows can be opened whatever the code page.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tavlo {
+
+enum class FileRefusal { None, CannotOpen, NotRegularFile };
+
+// Opens `path` for reading in binary mode without ever blocking, and refuses
+// anything that is not a regular file: a FIFO without a writer would block the
+// open, a device such as /dev/zero or NUL never ends or gives nothing, and a
+// folder has no content. Null on a refusal, with the reason in `refusal`.
+std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal);
+
+enum class PathState { Missing, Present, Unknown };
+// Whether something exists at `path`; Unknown, with the system's text in
+// `error`, when the system cannot tell (no right to look, a bad name).
+PathState ProbePath(const std::string& path, std::string& error);
+
+// An exclusive lock on a file, so that two programs never work on it at once.
+enum class LockTake { Taken, InUse, Failed };
+struct FileLock {
+    intptr_t handle = -1;  // the open file that holds the lock; -1: none
+    bool created = false;  // the file did not exist and was made for the lock
+};
+// Opens `path` (making it when missing), locks it without waiting (flock on
+// POSIX, so that flock(1) and every other run see it) and makes sure the file
+// locked is still the one at `path` (a save renames a new file into place).
+// InUse when another program holds it; Failed, with the system's text in
+// `error`, when it cannot be opened.
+LockTake LockFile(const std::string& path, FileLock& lock, std::string& error);
+// Releases the lock; with `removeCreated`, a file made for the lock is removed
+// first (while still locked, so that nobody has taken it meanwhile).
+void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated);
+
+// Whether `stream` is an interactive terminal (a console on Windows; the NUL
+// device is none).
+bool IsTerminal(std::FILE* stream);
+
+// The program's arguments in UTF-8: on Windows from the wide command line (the
+// narrow one is in the ANSI code page), elsewhere as given. On Windows it also
+// sets the console to show UTF-8 and the standard streams to binary, so that a
+// program writes the same bytes on every system (a line ends in "\n").
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+}  // namespace tavlo

@@ -1,0 +1,111 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/file_io.h"
+
+namespace tavlo {
+
+std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal) {
+    refusal = FileRefusal::None;
+    // O_NONBLOCK: opening a FIFO for reading then returns at once, writer or not.
+    // It means nothing for a regular file, the only kind read from here on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        refusal = FileRefusal::CannotOpen;
+        return nullptr;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        refusal = FileRefusal::CannotOpen;
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        refusal = FileRefusal::NotRegularFile;
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "r");
+    if (file == nullptr) {
+        ::close(fd);
+        refusal = FileRefusal::CannotOpen;
+    }
+    return file;
+}
+
+PathState ProbePath(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        return PathState::Present;
+    }
+    if (errno == ENOENT) {
+        return PathState::Missing;
+    }
+    error = std::strerror(errno);
+    return PathState::Unknown;
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return ::isatty(::fileno(stream)) != 0;
+}
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        bool created = false;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            created = fd >= 0;
+            if (fd < 0 && errno == EEXIST) {
+                continue;
+            }
+        }
+        if (fd < 0) {
+            error = std::strerror(errno);
+            return LockTake::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int failure = errno;
+            ::close(fd);
+            if (failure == EWOULDBLOCK) {
+                return LockTake::InUse;
+            }
+            error = std::strerror(failure);
+            return LockTake::Failed;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
+            held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+            ::close(fd);
+            continue;
+        }
+        lock.handle = fd;
+        lock.created = created;
+        return LockTake::Taken;
+    }
+    error = "replaced again and again while being opened";
+    return LockTake::Failed;
+}
+
+void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated) {
+    if (lock.handle < 0) {
+        return;
+    }
+    if (removeCreated && lock.created) {
+        ::unlink(path.c_str());
+    }
+    ::close(static_cast<int>(lock.handle));  // releases the lock
+    lock = {};
+}
+
+}  // namespace tavlo
