@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "pic/hex_check_english.h"
 #include "pic/hex_image.h"
 #include "pic/hex_reader.h"
 #include "pic/hex_test_files.h"
@@ -181,8 +182,7 @@ TEST(CheckHexFileErrors, UnopenableAndUnreadableFiles) {
 // directory cannot be read: each is refused at once, naming the file, whichever
 // way it is opened.
 TEST(NotRegularFileTest, RefusedAtOnceByEveryWayIn) {
-    const std::string dir =
-        ::testing::TempDir() + "tavlo_" + std::to_string(::getpid()) + "_not_regular";
+    const std::string dir = test::TempPath("not_regular");
     const std::string fifo = dir + "/pipe.hex";
     const std::string zero = dir + "/zero.hex";
     ::mkdir(dir.c_str(), 0700);
@@ -237,6 +237,7 @@ TEST(HexCheckMessageTest, EveryReasonHasAText) {
     for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::NotRegularFile); ++r) {
         const HexCheckReason reason = static_cast<HexCheckReason>(r);
         EXPECT_NE(std::string(HexCheckReasonText(reason)), "") << r;
+        EXPECT_NE(std::string(HexCheckReasonTextEnglish(reason)), "") << r;
         EXPECT_EQ(HexCheckMessage({reason, 0}).substr(0, 24), "Fichier HEX refusé.\r\n\r\n");
     }
 }
