@@ -10,6 +10,7 @@
 #include "cli/cli_text.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_image.h"
+#include "pic/pic_reports.h"
 #include "sim/simulated_platform.h"
 #include "transport/transport.h"
 
@@ -49,7 +50,7 @@ void BM_CliReadWholeMemory(benchmark::State& state) {
             state.SkipWithError("read failed");
             break;
         }
-        const std::string backup = FormatHexWords(cli::BackupWords(0, words));
+        const std::string backup = FormatHexWords(BackupWords(0, words));
         bytes = backup.size();
         usbMicros = simulated.sim.usbMicros;
     }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_files.h"
+
 extern char** environ;
 
 namespace tavlo::test {
@@ -25,7 +27,7 @@ struct CliRun {
 };
 
 inline std::string TempName(const std::string& name) {
-    return ::testing::TempDir() + "tavlo_cli_" + std::to_string(::getpid()) + "_" + name;
+    return TempPath("cli_" + name);
 }
 
 inline std::string ReadWhole(const std::string& path) {
