@@ -1,17 +1,16 @@
 #include "cli/cli_context.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
 
+#include "base/file_io.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_check_english.h"
 #include "sim/demo_platform.h"
-#include "transport/hidraw/hidraw_platform.h"
+#include "transport/system_platform.h"
 
 namespace tavlo::cli {
 namespace {
@@ -144,8 +143,9 @@ bool Context::FinishChecks(NumberChecks& checks) {
     }
     settings.simulate = options.simulate->count() > 0;
     settings.quiet = options.quiet;
-    settings.progress = options.progress || (!options.noProgress && !options.quiet && ::isatty(2));
-    settings.waitForOperator = !options.yes && !settings.simulate && ::isatty(0);
+    settings.progress =
+        options.progress || (!options.noProgress && !options.quiet && IsTerminal(stderr));
+    settings.waitForOperator = !options.yes && !settings.simulate && IsTerminal(stdin);
     return true;
 }
 
@@ -168,7 +168,7 @@ int Context::OpenPlatform() {
         }
         session.platform = std::move(simulation);
     } else {
-        session.platform = std::make_unique<hid::HidrawPlatform>();
+        session.platform = hid::MakeSystemPlatform();
     }
     InstallPlatform(session.platform.get());
     InstallMessageBoxService(&session.boxes);

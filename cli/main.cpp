@@ -6,7 +6,9 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "base/file_io.h"
 #include "base/version.h"
 #include "cli/cli_context.h"
 
@@ -56,6 +58,10 @@ int Main(int argc, char** argv) {
         "tavlo-cli: the KOTAR interface board from a terminal or a script.\n"
         "Results go to stdout, everything else to stderr.",
         kProgram};
+    // CLI11 reads "/name" as an option on Windows by default; paths such as
+    // /dev/... or C:/... must stay arguments, and the options are the same
+    // everywhere. Subcommands made below inherit this.
+    app.allow_windows_style_options(false);
     app.get_formatter()->column_width(34);
     app.set_version_flag("--version", std::string(kProgram) + " " + kVersion,
                          "Show the version and exit");
@@ -79,5 +85,11 @@ int Main(int argc, char** argv) {
 }  // namespace tavlo::cli
 
 int main(int argc, char** argv) {
-    return tavlo::cli::Main(argc, argv);
+    std::vector<std::string> arguments = tavlo::Utf8Arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    return tavlo::cli::Main(static_cast<int>(arguments.size()), pointers.data());
 }

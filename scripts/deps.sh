@@ -6,6 +6,8 @@
 #   deps.sh --bench   also Google Benchmark and the side-by-side contenders
 #   deps.sh --lint    also clang-format, for the style check of .ci/run
 #   deps.sh --package also the validators, dpkg tools and lintian for the packaging check
+#   deps.sh --windows also mingw-w64 (the -posix thread model) and Wine, for
+#                     scripts/windows.sh: tavlo-cli.exe cross-built and tested here
 set -euo pipefail
 
 packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libcli11-dev)
@@ -16,7 +18,9 @@ case "${1:-}" in
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
   # tests/package/check_install.sh: validators, the .deb and lintian
   --package) packages+=(desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db pkg-config) ;;
-  *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --bench or --package)" >&2; exit 2 ;;
+  # googletest: its sources (/usr/src/googletest), built for Windows
+  --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest) ;;
+  *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --bench, --package or --windows)" >&2; exit 2 ;;
 esac
 
 missing=()
