@@ -8,6 +8,7 @@
 
 #include "app/pic_file_texts.h"
 #include "app/progress_host.h"
+#include "app/qt_text.h"
 #include "app/tavlo_dlg.h"
 #include "base/atomic_file.h"
 #include "base/log_line.h"
@@ -35,7 +36,7 @@ uint16_t ReadAddressOf(uint64_t index) {
 }
 
 std::string FileName(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    return QFileInfo(FromUtf8(path)).fileName().toStdString();
 }
 
 std::string WordsText(const char* what, uint64_t done, uint64_t total) {
@@ -54,7 +55,7 @@ void CtavloDlg::OnSavePic() {
         return;
     }
     const std::string path = WithHexExtension(*chosen);
-    if (QFileInfo::exists(QString::fromStdString(path))) {
+    if (QFileInfo::exists(FromUtf8(path))) {
         const BoxAnswer answer = m_ui.ShowBox(
             {"Le fichier " + FileName(path) + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
              kSaveCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "support/temp_files.h"
 #include "support/write_targets.h"
 
 namespace tavlo {
@@ -15,10 +17,13 @@ namespace {
 using test::kWriteTargets;
 using test::WriteTarget;
 
+// An empty folder of its own, removed when the test program ends.
 std::string FreshFolder() {
-    std::string pattern = ::testing::TempDir() + "tavlo_write_XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    return pattern;
+    static int made = 0;
+    const std::string folder = test::TempPath("folder" + std::to_string(++made));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 class WriterTarget : public testing::TestWithParam<WriteTarget> {};

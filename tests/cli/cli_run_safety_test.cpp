@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -21,15 +22,19 @@
 #include "cli/cli_run.h"
 #include "pic/hex_image.h"
 #include "sim/pic_image_file.h"
+#include "support/temp_files.h"
 #include "support/write_targets.h"
 
 namespace tavlo::test {
 namespace {
 
+// An empty folder of its own, removed when the test program ends.
 std::string FreshFolder() {
-    std::string pattern = ::testing::TempDir() + "tavlo_cli_XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    return pattern;
+    static int made = 0;
+    const std::string folder = test::TempPath("folder" + std::to_string(++made));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 // read -o keeps what the path names, by the same rule as the window's save; and

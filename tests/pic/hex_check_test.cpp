@@ -190,8 +190,7 @@ TEST(CheckHexFileErrors, UnopenableAndUnreadableFiles) {
 // fails, a folder): each is refused at once, naming the file, whichever way it
 // is opened.
 TEST(NotRegularFileTest, RefusedAtOnceByEveryWayIn) {
-    const std::string dir =
-        ::testing::TempDir() + "tavlo_" + std::to_string(::getpid()) + "_not_regular";
+    const std::string dir = test::TempPath("not_regular");
 #ifdef _WIN32
     ::_mkdir(dir.c_str());
     const std::vector<std::string> paths = {"NUL", dir};
@@ -351,6 +350,7 @@ TEST(HexCheckMessageTest, EveryReasonHasAText) {
     for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::DataEeprom); ++r) {
         const HexCheckReason reason = static_cast<HexCheckReason>(r);
         EXPECT_NE(std::string(HexCheckReasonText(reason)), "") << r;
+        EXPECT_NE(std::string(HexCheckReasonTextEnglish(reason)), "") << r;
         EXPECT_EQ(HexCheckMessage({reason, 0}).substr(0, 24), "Fichier HEX refusé.\r\n\r\n");
     }
 }
