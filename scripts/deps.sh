@@ -5,17 +5,18 @@
 #   deps.sh --fuzz    also clang and its runtimes, for the libFuzzer targets
 #   deps.sh --bench   also Google Benchmark and the side-by-side contenders
 #   deps.sh --lint    also clang-format, for the style check of .ci/run
-#   deps.sh --package also the validators, dpkg tools and lintian for the packaging check
+#   deps.sh --package also debhelper for the Debian packages, and the validators,
+#                     lintian and hardening-check for the packaging check
 set -euo pipefail
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libcli11-dev)
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev libgtest-dev libgmock-dev libcli11-dev)
 case "${1:-}" in
   "" | --tests) ;;  # the tests need nothing more than the build
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --lint) packages+=(clang-format) ;;
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
-  # tests/package/check_install.sh: validators, the .deb and lintian
-  --package) packages+=(desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db pkg-config) ;;
+  # scripts/package.sh and tests/package/check_install.sh
+  --package) packages+=(debhelper dpkg-dev desktop-file-utils appstream lintian devscripts file man-db pkg-config) ;;
   *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --bench or --package)" >&2; exit 2 ;;
 esac
 
