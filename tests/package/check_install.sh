@@ -37,6 +37,7 @@ expected_cli() {
 /usr/bin/tavlo-cli
 /usr/share/doc/tavlo-cli/changelog.Debian.gz
 /usr/share/doc/tavlo-cli/copyright
+/usr/share/lintian/overrides/tavlo-cli
 /usr/share/man/man1/tavlo-cli.1.gz
 /usr/share/metainfo/org.example.tavlo.cli.metainfo.xml
 LIST
@@ -50,6 +51,7 @@ expected_window() {
     echo "/usr/share/icons/hicolor/${size}x${size}/apps/tavlo.png"
   done
   echo /usr/share/icons/hicolor/scalable/apps/tavlo.svg
+  echo /usr/share/lintian/overrides/tavlo
   echo /usr/share/man/man1/tavlo.1.gz
   echo /usr/share/metainfo/org.example.tavlo.metainfo.xml
 }
@@ -85,8 +87,9 @@ cat "$lintian_out"
 grep '^E: ' "$lintian_out" >&2 && fail "lintian reports errors"
 grep '^W: ' "$lintian_out" | grep -v ' initial-upload-closes-no-bugs ' >&2 && fail "lintian reports warnings"
 grep ' hardening-' "$lintian_out" >&2 && fail "lintian: the programs are not hardened"
+# Control-flow protection is not asked for (see debian/rules).
 for program in tavlo tavlo-cli; do
-  hardening-check "$root/usr/bin/$program" >"$work/hardening" 2>&1 || {
+  hardening-check --nocfprotection "$root/usr/bin/$program" >"$work/hardening" 2>&1 || {
     cat "$work/hardening" >&2
     fail "hardening-check $program"
   }
@@ -161,8 +164,9 @@ DESTDIR="$stage" cmake --install "$dir" --prefix /usr >/dev/null
 udev=$(sed -n 's/^TAVLO_UDEV_RULES_DIR:[A-Z]*=//p' "$dir/CMakeCache.txt")
 case "$udev" in /*) ;; *) udev="/usr/$udev" ;; esac
 # The same files as the packages, less what debhelper adds (the copyright
-# files and the changelogs), with the udev rule where the build put it.
-{ expected_cli; expected_window; } | grep -v '^/usr/share/doc/' |
+# files, the changelogs, lintian's overrides), with the udev rule where the
+# build put it.
+{ expected_cli; expected_window; } | grep -Ev '^/usr/share/(doc|lintian)/' |
   sed "s|^/lib/udev/rules.d/|$udev/|" | sort >"$work/expected-install"
 diff -u "$work/expected-install" "$work/installed" >&2 || fail "cmake --install: files differ from the expected list"
 
