@@ -1,6 +1,5 @@
 #include "app/simulation.h"
 
-#include "sim/pic_image_file.h"
 #include "transport/transport.h"
 
 namespace tavlo {
@@ -21,33 +20,6 @@ BoxAnswer SimulatedJumperUi::ShowBox(const BoxRequest& request) {
         }
     }
     return answer;
-}
-
-sim::Board* SimulatedPicStore::DemoBoard() {
-    sim::SimDevice* device = m_platform.Find(sim::kDemoBoardPath);
-    return device ? device->board.get() : nullptr;
-}
-
-bool SimulatedPicStore::Load(std::string& error) {
-    sim::Board* board = DemoBoard();
-    if (!board) {
-        return true;
-    }
-    if (!sim::LoadSimulatedPic(m_path, board->memory, error)) {
-        return false;
-    }
-    m_erasesAtLoad = board->erases;
-    m_programmedAtLoad = board->programmed.size();
-    return true;
-}
-
-bool SimulatedPicStore::SaveIfChanged(std::string& error) {
-    sim::Board* board = DemoBoard();
-    if (!board ||
-        (board->erases == m_erasesAtLoad && board->programmed.size() == m_programmedAtLoad)) {
-        return true;
-    }
-    return sim::SaveSimulatedPic(m_path, board->memory, error);
 }
 
 }  // namespace tavlo

@@ -3,13 +3,9 @@
 // present from the start, and its jumper follows the operator's answers to the
 // jumper prompts, so every button behaves as with real hardware.
 
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <string>
-
 #include "base/ui_services.h"
 #include "sim/demo_platform.h"
+#include "sim/pic_store.h"
 #include "sim/simulated_platform.h"
 
 namespace tavlo {
@@ -25,27 +21,8 @@ private:
     sim::SimulatedPlatform& m_platform;
 };
 
-// `--simulate=FILE`: the demo board's PIC memory kept in FILE between runs, as
-// tavlo-cli keeps it, so both can share one simulated PIC. Saved only when the
-// run erased or programmed it, so a run that did neither leaves the file alone.
-class SimulatedPicStore {
-public:
-    SimulatedPicStore(sim::SimulatedPlatform& platform, std::string path)
-        : m_platform(platform), m_path(std::move(path)) {}
-
-    // False, with `error` in English, when the file exists but cannot be taken:
-    // the run must not go on, or its save at exit would overwrite that file.
-    bool Load(std::string& error);
-    bool SaveIfChanged(std::string& error);
-
-private:
-    sim::Board* DemoBoard();
-
-    sim::SimulatedPlatform& m_platform;
-    std::string m_path;
-    uint32_t m_erasesAtLoad = 0;
-    size_t m_programmedAtLoad = 0;
-};
+// `--simulate=FILE`: the simulated PIC kept in FILE between runs, shared with tavlo-cli.
+using sim::SimulatedPicStore;
 
 // The demo platform lives in sim/, where the command line, which has no Qt, finds it too.
 using sim::MakeDemoPlatform;

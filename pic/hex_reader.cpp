@@ -29,21 +29,8 @@ uint32_t End(HexFileReader& reader, uint32_t& address, const uint16_t*& words) {
 
 }  // namespace
 
-uint32_t HexWordsPerReport(uint32_t outputReportLength) {
-    if (outputReportLength < 3) {
-        return 0;
-    }
-    return std::min(kHexMaxWords, (outputReportLength - 3) / 2);
-}
-
 HexFileReader::~HexFileReader() {
     CloseHexFile(*this);
-}
-
-bool OpenHexFile(HexFileReader& reader, UiServices& ui) {
-    reader.refusal = {};
-    const auto chosen = ui.ChooseOpenFile("Fichier hex", "*.hex");
-    return chosen && OpenHexFile(reader, *chosen);
 }
 
 bool OpenHexFile(HexFileReader& reader, const std::string& path) {

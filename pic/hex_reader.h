@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <string>
 
-#include "base/ui_services.h"
 #include "pic/hex_check.h"
 #include "pic/hex_line_input.h"
 #include "pic/hex_record.h"
@@ -21,11 +20,6 @@ namespace tavlo {
 
 // The most words one NextHexRecord call delivers.
 inline constexpr uint32_t kHexMaxWords = 32;
-
-// The most data words a boot-loader data report of `outputReportLength` bytes
-// (report id byte included) carries after the id and the word address, capped at
-// kHexMaxWords. 0 when the report is too short to carry one.
-uint32_t HexWordsPerReport(uint32_t outputReportLength);
 
 struct HexFileReader {
     HexFileReader() = default;
@@ -49,7 +43,7 @@ struct HexFileReader {
     std::array<uint16_t, kHexMaxWords> words{};
 
     // The largest piece one call may deliver, 1 to kHexMaxWords; set it from
-    // HexWordsPerReport before reading. A record with more words comes in
+    // HexWordsPerReport (pic/pic_reports.h) before reading. A record with more words comes in
     // consecutive pieces, one per call.
     uint32_t maxWords = kHexMaxWords;
     // Set when the reading ended on a read error rather than at the end of the file.
@@ -68,10 +62,6 @@ struct HexFileReader {
     HexLineInput input;
 };
 
-// Asks the operator for a file ("Fichier hex", "*.hex") and opens it for reading.
-// False, with nothing shown, when the chooser is cancelled or the file cannot be
-// opened; `refusal` then tells which.
-bool OpenHexFile(HexFileReader& reader, UiServices& ui);
 // Opens `path` for reading without blocking; false when it cannot be opened or
 // is not a regular file (see `refusal`).
 bool OpenHexFile(HexFileReader& reader, const std::string& path);

@@ -1,6 +1,9 @@
 #include "pic/pic_reports.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "pic/hex_reader.h"
 
 namespace tavlo {
 
@@ -27,6 +30,13 @@ void PackDataReport(uint8_t* report, uint16_t address, const uint16_t* words, ui
         report[3 + 2 * k] = static_cast<uint8_t>(words[k]);
         report[4 + 2 * k] = static_cast<uint8_t>(words[k] >> 8);
     }
+}
+
+uint32_t HexWordsPerReport(uint32_t outputReportLength) {
+    if (outputReportLength < 3) {
+        return 0;
+    }
+    return std::min(kHexMaxWords, (outputReportLength - 3) / 2);
 }
 
 uint16_t ReportWord(const uint8_t* report, unsigned lowByte) {

@@ -36,6 +36,11 @@ void PackProgramHeader(uint8_t* report, uint32_t dataWords, bool typeA);
 // Data report: bytes 1-2 the word address, then each word low byte first.
 void PackDataReport(uint8_t* report, uint16_t address, const uint16_t* words, uint32_t count);
 
+// The most data words a data report of `outputReportLength` bytes (report id
+// byte included) carries after the id and the word address, capped at what one
+// HEX reader piece holds (kHexMaxWords). 0 when the report is too short to carry one.
+uint32_t HexWordsPerReport(uint32_t outputReportLength);
+
 // The 16-bit word whose low byte is report[lowByte].
 uint16_t ReportWord(const uint8_t* report, unsigned lowByte);
 

@@ -14,4 +14,11 @@ std::unique_ptr<SimulatedPlatform> MakeDemoPlatform() {
     return platform;
 }
 
+SimDevice& AddSecondDemoBoard(SimulatedPlatform& platform) {
+    SimDevice& second = platform.AddBoard(kSecondBoardPath);
+    second.serialNumber = "KT-0002";
+    second.productName = "KOTAR interface";
+    return second;
+}
+
 }  // namespace sim

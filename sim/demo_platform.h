@@ -10,8 +10,13 @@ namespace sim {
 
 // The board's path on the demo platform.
 inline constexpr const char* kDemoBoardPath = "/dev/hidraw2";
+// Where a second board appears, for runs that try the choice between two.
+inline constexpr const char* kSecondBoardPath = "/dev/hidraw3";
 
 // A platform with a few ordinary HID devices and one board, as a desk might have.
 std::unique_ptr<SimulatedPlatform> MakeDemoPlatform();
+
+// A second board on the desk, with its own serial number.
+SimDevice& AddSecondDemoBoard(SimulatedPlatform& platform);
 
 }  // namespace sim

@@ -12,6 +12,15 @@
 namespace tavlo {
 namespace {
 
+// The reader takes a path; a front end asks the operator for it first. This is
+// the window's way, kept here to show the reader opens whatever the chooser gives
+// and tells a cancelled choice from a file that cannot be opened.
+bool OpenHexFile(HexFileReader& reader, UiServices& ui) {
+    reader.refusal = {};
+    const auto chosen = ui.ChooseOpenFile("Fichier hex", "*.hex");
+    return chosen && OpenHexFile(reader, *chosen);
+}
+
 struct Piece {
     uint32_t address;
     std::vector<uint16_t> words;
@@ -161,15 +170,6 @@ const ReadCase kReadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, NextHexRecordTest, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(HexWordsPerReportTest, FitsTheDataReport) {
-    EXPECT_EQ(HexWordsPerReport(65), 31u);  // id, two address bytes, 31 words
-    EXPECT_EQ(HexWordsPerReport(64), 30u);
-    EXPECT_EQ(HexWordsPerReport(256), kHexMaxWords);
-    EXPECT_EQ(HexWordsPerReport(5), 1u);
-    EXPECT_EQ(HexWordsPerReport(4), 0u);
-    EXPECT_EQ(HexWordsPerReport(0), 0u);
-}
 
 TEST(OpenHexFileTest, AsksForHexFilesAndOpensTheChoice) {
     test::RecordingUi ui;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pic/hex_reader.h"
+
 namespace tavlo {
 namespace {
 
@@ -63,6 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
                              [](uint8_t* r) { PackDataReport(r, 0x0110, kWords, 2); },
                              {0xEE, 0x10, 0x01, 0x12, 0x34, 0x56, 0x78, 0xEE}}),
     [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
+
+TEST(HexWordsPerReportTest, FitsTheDataReport) {
+    EXPECT_EQ(HexWordsPerReport(65), 31u);  // id, two address bytes, 31 words
+    EXPECT_EQ(HexWordsPerReport(64), 30u);
+    EXPECT_EQ(HexWordsPerReport(256), kHexMaxWords);
+    EXPECT_EQ(HexWordsPerReport(5), 1u);
+    EXPECT_EQ(HexWordsPerReport(4), 0u);
+    EXPECT_EQ(HexWordsPerReport(0), 0u);
+}
 
 TEST(PicReportWordTest, LowByteFirst) {
     const uint8_t reply[] = {0, 0x01, 0x00, 0xFF, 0x3F, 0x34, 0x12};

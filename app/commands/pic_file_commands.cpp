@@ -24,8 +24,6 @@ namespace {
 constexpr uint32_t kBackupWords = kPicConfigWordAddress + 1;
 constexpr uint64_t kWordsPerLogLine = 256;
 
-constexpr const char* kResetPrompt = "Appuyer maintenant sur le bouton RESET";
-constexpr const char* kReadCaption = "Lecture du PIC";
 constexpr const char* kSaveCaption = "Sauvegarde du PIC";
 constexpr const char* kVerifyCaption = "Vérification du PIC";
 constexpr const char* kHexFilter = "Fichier hex";
@@ -45,22 +43,6 @@ std::string WordsText(const char* what, uint64_t done, uint64_t total) {
            " mots";
 }
 }  // namespace
-
-void CtavloDlg::RunReadResetPrompt() {
-    // As Read PIC reading at address 0: the exchanges around the box depend on
-    // where the last read left the boot loader.
-    const uint16_t previous = m_nextReadAddress;
-    if (previous < kPicConfigBase) {
-        ReadPreamble();
-    }
-    m_ui.ShowBox({kResetPrompt, kReadCaption, BoxIcon::None, BoxButtons::Ok});
-    if (previous >= kPicConfigBase) {
-        std::array<uint16_t, 4> words{};
-        ops::ReadWords(0, words);
-        ClearLogSelection();
-    }
-    m_resetPromptPending = false;
-}
 
 void CtavloDlg::OnSavePic() {
     if (!m_connected) {

@@ -50,6 +50,23 @@ void CtavloDlg::ReadPreamble() {
     }
 }
 
+// The exchanges around the box depend on where the last read left the boot
+// loader: from program memory a preamble readies it; from the ID/configuration
+// area a read at 0 after the box brings it back.
+void CtavloDlg::RunReadResetPrompt() {
+    const uint16_t previous = m_nextReadAddress;
+    if (previous < kPicConfigBase) {
+        ReadPreamble();
+    }
+    m_ui.ShowBox({kResetPrompt, "Lecture du PIC", BoxIcon::None, BoxButtons::Ok});
+    if (previous >= kPicConfigBase) {
+        std::array<uint16_t, 4> ignored{};
+        ops::ReadWords(0, ignored);
+        ClearLogSelection();
+    }
+    m_resetPromptPending = false;
+}
+
 void CtavloDlg::OnReadPic() {
     if (!m_connected) {
         return;
@@ -61,16 +78,7 @@ void CtavloDlg::OnReadPic() {
         m_resetPromptPending = true;  // back into program memory from the ID/config area
     }
     if (address == 0 || m_resetPromptPending) {
-        if (previous < kPicConfigBase) {
-            ReadPreamble();
-        }
-        m_ui.ShowBox({kResetPrompt, "Lecture du PIC", BoxIcon::None, BoxButtons::Ok});
-        if (previous >= kPicConfigBase) {
-            std::array<uint16_t, 4> ignored{};
-            ops::ReadWords(0, ignored);
-            ClearLogSelection();
-        }
-        m_resetPromptPending = false;
+        RunReadResetPrompt();
     }
     std::array<uint16_t, 4> words{};
     const ops::Result read = ops::ReadWords(address, words);

@@ -1,0 +1,83 @@
+// The commands about the board itself: which boards are there, their status
+// and their firmware's version.
+#include <cstdio>
+#include <string>
+
+#include "cli/cli_context.h"
+#include "machine/machine_reports.h"
+#include "ops/machine_ops.h"
+
+namespace tavlo::cli {
+namespace {
+
+int RunList(Context& context) {
+    NumberChecks checks = context.StartChecks();
+    if (!context.FinishChecks(checks)) {
+        return kExitUsage;
+    }
+    if (const int code = context.OpenPlatform(); code != kExitDone) {
+        return code;
+    }
+    const std::vector<BoardListing> boards =
+        WaitForBoards(context.options.device, context.settings.waitSeconds);
+    for (const BoardListing& board : boards) {
+        std::fputs(BoardLine(board).c_str(), stdout);
+    }
+    if (boards.empty()) {
+        Error("no board");
+        return kExitNoBoard;
+    }
+    return kExitDone;
+}
+
+int RunStatus(Context& context) {
+    NumberChecks checks = context.StartChecks();
+    if (!context.FinishChecks(checks)) {
+        return kExitUsage;
+    }
+    return context.RunOnBoard(Jumper::Normal, [&context] {
+        ops::StatusBytes bytes{};
+        const ops::Result result = ops::Status(bytes);
+        if (!result.Ok()) {
+            return context.ReportOutcome(result, Jumper::Normal);
+        }
+        std::printf("%s\n", FormatStatusBytes(bytes.data()).c_str());
+        return kExitDone;
+    });
+}
+
+int RunVersion(Context& context) {
+    NumberChecks checks = context.StartChecks();
+    if (!context.FinishChecks(checks)) {
+        return kExitUsage;
+    }
+    return context.RunOnBoard(Jumper::Normal, [&context] {
+        std::string text;
+        const ops::Result result = ops::Version(text);
+        if (!result.Ok()) {
+            return context.ReportOutcome(result, Jumper::Normal);
+        }
+        std::printf("%s\n", text.c_str());
+        return kExitDone;
+    });
+}
+
+}  // namespace
+
+void AddBoardCommands(CLI::App& app, Context& context) {
+    CLI::App* list = app.add_subcommand("list",
+                                        "The boards present, one line each: path, serial "
+                                        "(or -), product name, input and output report "
+                                        "lengths, tab-separated");
+    list->callback([&context] { context.exitCode = RunList(context); });
+
+    CLI::App* status = app.add_subcommand(
+        "status", "The eight status bytes, as the window logs them (jumper: normal)");
+    status->callback([&context] { context.exitCode = RunStatus(context); });
+
+    CLI::App* version =
+        app.add_subcommand("version", "The firmware's version text (jumper: normal)");
+    version->callback([&context] { context.exitCode = RunVersion(context); });
+}
+
+}  // namespace tavlo::cli

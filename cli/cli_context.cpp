@@ -1,0 +1,307 @@
+#include "cli/cli_context.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "ops/pic_ops.h"
+#include "pic/hex_check_english.h"
+#include "sim/demo_platform.h"
+#include "transport/hidraw/hidraw_platform.h"
+
+namespace tavlo::cli {
+namespace {
+
+const char* JumperName(Jumper jumper) {
+    return jumper == Jumper::Normal ? "normal" : "programming";
+}
+
+// The simulated desk: the demo platform, with TAVLO_SIMULATE_BOARDS boards (0,
+// 1 or 2; for tests of discovery), and with TAVLO_SIMULATE_SILENT a board that
+// never replies (for tests of the time-out). Neither is for operators.
+std::unique_ptr<sim::SimulatedPlatform> MakeSimulation(int boards) {
+    auto platform = sim::MakeDemoPlatform();
+    if (std::getenv("TAVLO_SIMULATE_SILENT") != nullptr) {
+        platform->Find(sim::kDemoBoardPath)->faults.silent = true;
+    }
+    if (boards == 0) {
+        platform->Find(sim::kDemoBoardPath)->present = false;
+    } else if (boards >= 2) {
+        sim::AddSecondDemoBoard(*platform);
+    }
+    return platform;
+}
+
+// Finds the one board to use and attaches it; an exit code when there is none.
+int AttachBoard(const std::string& device, const Settings& settings) {
+    const std::vector<BoardListing> boards = WaitForBoards(device, settings.waitSeconds);
+    if (boards.empty()) {
+        Error(device.empty() ? "no board" : "no board matches --device " + device);
+        return kExitNoBoard;
+    }
+    if (boards.size() > 1) {
+        std::string text = "several boards present; choose one with --device PATH|SERIAL:";
+        for (const BoardListing& board : boards) {
+            text += "\n  " + BoardLine(board);
+            text.pop_back();
+        }
+        Error(text);
+        return kExitNoBoard;
+    }
+    const BoardListing& board = boards.front();
+    if (board.lengths.input > kReportBufferSize || board.lengths.output > kReportBufferSize) {
+        Error(board.path + " announces reports of " + std::to_string(board.lengths.input) + " / " +
+              std::to_string(board.lengths.output) + " bytes, beyond the " +
+              std::to_string(kReportBufferSize) + " this program exchanges: not used");
+        return kExitNoBoard;
+    }
+    SelectDevice(board.path);
+    if (!LocateDevice()) {
+        Error("the board at " + board.path + " could not be opened");
+        return kExitNoBoard;
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+void Error(const std::string& text) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+}
+
+uint64_t NumberChecks::operator()(const char* option, const std::string& text, bool allowHex,
+                                  uint64_t low, uint64_t high) {
+    const NumberCheck check = CheckNumber(option, text, allowHex, low, high);
+    if (!check.error.empty()) {
+        errors.push_back(check.error);
+    }
+    return check.value;
+}
+
+BoxAnswer StderrBoxes::ShowBox(const BoxRequest& request) {
+    std::string text = request.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    Error(text);
+    return BoxAnswer::Ok;
+}
+
+void CliHost::Log(const std::string& line) {
+    if (m_showLog) {
+        EndProgress();
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
+void CliHost::Pause(uint32_t millis) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+}
+
+bool CliHost::Progress(uint64_t done, uint64_t total) {
+    if (!m_showProgress) {
+        return true;
+    }
+    // Redrawn at most once per percent: a bar must not cost the transfer.
+    const uint64_t step = total / 100 + 1;
+    if (done == total || done / step != m_lastStep) {
+        m_lastStep = done / step;
+        std::fprintf(stderr, "\r%s", ProgressBarText(done, total, m_unit).c_str());
+        std::fflush(stderr);
+        m_drawn = true;
+    }
+    return true;
+}
+
+void CliHost::EndProgress() {
+    if (m_drawn) {
+        std::fputc('\n', stderr);
+        m_drawn = false;
+        m_lastStep = UINT64_MAX;
+    }
+}
+
+NumberChecks Context::StartChecks() {
+    NumberChecks checks;
+    settings.waitSeconds = checks("--wait", options.wait, false, 0, 86400);
+    settings.timeoutMs = checks("--timeout", options.timeout, false, 1, 3600000);
+    return checks;
+}
+
+bool Context::FinishChecks(NumberChecks& checks) {
+    if (options.progress && options.noProgress) {
+        checks.errors.push_back("--progress and --no-progress exclude each other");
+    }
+    if (!checks.errors.empty()) {
+        for (const std::string& error : checks.errors) {
+            Error(error);
+        }
+        return false;
+    }
+    settings.simulate = options.simulate->count() > 0;
+    settings.quiet = options.quiet;
+    settings.progress = options.progress || (!options.noProgress && !options.quiet && ::isatty(2));
+    settings.waitForOperator = !options.yes && !settings.simulate && ::isatty(0);
+    return true;
+}
+
+int Context::OpenPlatform() {
+    if (settings.simulate) {
+        int boards = 1;
+        if (const char* count = std::getenv("TAVLO_SIMULATE_BOARDS")) {
+            boards = std::atoi(count);
+        }
+        auto simulation = MakeSimulation(boards);
+        session.simulated = simulation.get();
+        if (!options.simulateFile.empty()) {
+            session.picStore =
+                std::make_unique<sim::SimulatedPicStore>(*simulation, options.simulateFile);
+            std::string error;
+            if (!session.picStore->Load(error)) {
+                Error("simulated PIC: " + error);
+                return kExitHexRefused;
+            }
+        }
+        session.platform = std::move(simulation);
+    } else {
+        session.platform = std::make_unique<hid::HidrawPlatform>();
+    }
+    session.noting = std::make_unique<NotingPlatform>(*session.platform);
+    InstallPlatform(session.noting.get());
+    InstallMessageBoxService(&session.boxes);
+    SetReadTimeoutMillis(static_cast<int>(settings.timeoutMs));
+    return kExitDone;
+}
+
+int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command) {
+    if (const int code = OpenPlatform(); code != kExitDone) {
+        return code;
+    }
+    if (const int code = AttachBoard(options.device, settings); code != kExitDone) {
+        return code;
+    }
+    if (session.simulated) {
+        if (sim::Board* board = session.simulated->BoardAt(AttachedDevicePath())) {
+            board->jumper =
+                jumper == Jumper::Normal ? sim::Jumper::Normal : sim::Jumper::Programming;
+        }
+    }
+    int code = command();
+    // The simulated PIC is saved only when something may have changed it, so a
+    // refused or read-only run leaves its file as it was.
+    if (session.picStore) {
+        std::string error;
+        if (!session.picStore->SaveIfChanged(error)) {
+            Error("simulated PIC: " + error);
+            if (code == kExitDone) {
+                code = kExitTransferFailed;
+            }
+        }
+    }
+    return code;
+}
+
+int Context::ReportOutcome(const ops::Result& result, Jumper jumper) const {
+    switch (result.outcome) {
+        case ops::Outcome::Done:
+            return kExitDone;
+        case ops::Outcome::NoBoard:
+            Error("no board");
+            return kExitNoBoard;
+        case ops::Outcome::TransferFailed:
+            if (session.noting->readTimedOut) {
+                Error(std::string("no reply from the board: is the jumper in the ") +
+                      JumperName(jumper) + " position?");
+            } else {
+                std::string reason = session.noting->ErrorText(session.noting->failureCode);
+                while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
+                    reason.pop_back();
+                }
+                Error("transfer failed" + (reason.empty() ? std::string() : ": " + reason));
+            }
+            return kExitTransferFailed;
+        case ops::Outcome::Refused: {
+            char text[96];
+            std::snprintf(text, sizeof text, "the boot loader refused a record: status 0x%04X",
+                          static_cast<unsigned>(result.status));
+            Error(text);
+            return kExitRefused;
+        }
+        case ops::Outcome::Busy:
+        case ops::Outcome::Cancelled:
+            Error(ops::OutcomeText(result.outcome));
+            return kExitTransferFailed;
+    }
+    return kExitTransferFailed;
+}
+
+bool Context::OperatorStep(const char* text) const {
+    if (!settings.waitForOperator) {
+        return true;
+    }
+    std::fprintf(stderr, "%s, then press Enter: ", text);
+    std::fflush(stderr);
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+        std::fputc('\n', stderr);
+        Error("stopped at the prompt (end of input)");
+        return false;
+    }
+    return true;
+}
+
+int Context::StartBootLoader() const {
+    const ops::Result preamble = ops::ReadPreamble();
+    if (!preamble.Ok()) {
+        return ReportOutcome(preamble, Jumper::Programming);
+    }
+    if (!OperatorStep("Press the board's RESET button now")) {
+        return kExitUsage;
+    }
+    return kExitDone;
+}
+
+std::vector<BoardListing> MatchingBoards(const std::string& device) {
+    std::vector<BoardListing> boards = ListBoards();
+    if (device.empty()) {
+        return boards;
+    }
+    std::vector<BoardListing> matching;
+    for (BoardListing& board : boards) {
+        if (board.path == device || (!board.serialNumber.empty() && board.serialNumber == device)) {
+            matching.push_back(std::move(board));
+        }
+    }
+    return matching;
+}
+
+std::string BoardLine(const BoardListing& board) {
+    return FormatBoardLine(board.path, board.serialNumber, board.productName, board.lengths.input,
+                           board.lengths.output);
+}
+
+std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        std::vector<BoardListing> boards = MatchingBoards(device);
+        if (!boards.empty() || std::chrono::steady_clock::now() >= deadline) {
+            return boards;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+int LoadImage(const std::string& path, HexImage& image) {
+    const HexCheckResult check = LoadHexImage(path, image);
+    if (!check.Ok()) {
+        Error(path + ": HEX file refused: " + HexCheckMessageEnglish(check));
+        return kExitHexRefused;
+    }
+    return kExitDone;
+}
+
+}  // namespace tavlo::cli

@@ -1,0 +1,142 @@
+#pragma once
+// What every tavlo-cli command shares: the global options, the checks of the
+// numbers typed, the board (real or simulated) it runs on, and how a failed
+// exchange is told to the operator. Each group of commands adds its own
+// subcommands (board_commands.cpp, machine_commands.cpp, pic_commands.cpp) and
+// runs through this context from the subcommand's callback.
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/message_box.h"
+#include "cli/cli_text.h"
+#include "cli/noting_platform.h"
+#include "ops/operation.h"
+#include "pic/hex_image.h"
+#include "sim/pic_store.h"
+#include "sim/simulated_platform.h"
+#include "transport/hid_platform.h"
+#include "transport/transport.h"
+
+namespace tavlo::cli {
+
+inline constexpr const char* kProgram = "tavlo-cli";
+
+// Prints "tavlo-cli: TEXT" on stderr.
+void Error(const std::string& text);
+
+// The global options as typed, before any check.
+struct GlobalOptions {
+    std::string device;
+    CLI::Option* simulate = nullptr;  // given, with or without a file
+    std::string simulateFile;
+    std::string wait = "0";
+    std::string timeout = std::to_string(kReadTimeoutMs);
+    bool yes = false;
+    bool quiet = false;
+    bool progress = false;
+    bool noProgress = false;
+};
+
+// The checked values the commands run with.
+struct Settings {
+    bool simulate = false;
+    bool quiet = false;
+    bool progress = false;
+    bool waitForOperator = true;
+    uint64_t waitSeconds = 0;
+    uint64_t timeoutMs = kReadTimeoutMs;
+};
+
+// Numbers, checked as the window's fields check them; every error is kept so
+// that the operator sees them all at once.
+struct NumberChecks {
+    std::vector<std::string> errors;
+    uint64_t operator()(const char* option, const std::string& text, bool allowHex, uint64_t low,
+                        uint64_t high);
+};
+
+// The transport's failed platform steps ("CreateFile: Permission denied") are
+// errors the operator must see; there is no box to show them in.
+class StderrBoxes : public MessageBoxService {
+public:
+    BoxAnswer ShowBox(const BoxRequest& request) override;
+};
+
+class CliHost : public ops::Host {
+public:
+    CliHost(bool showLog, bool showProgress, const char* unit)
+        : m_showLog(showLog), m_showProgress(showProgress), m_unit(unit) {}
+    ~CliHost() override { EndProgress(); }
+
+    void Log(const std::string& line) override;
+    void Pause(uint32_t millis) override;
+    bool Progress(uint64_t done, uint64_t total) override;
+    void EndProgress();
+
+private:
+    bool m_showLog;
+    bool m_showProgress;
+    const char* m_unit;
+    bool m_drawn = false;
+    uint64_t m_lastStep = UINT64_MAX;
+};
+
+enum class Jumper { Normal, Programming };
+
+// The board and what the command line knows of it for this run.
+struct Session {
+    std::unique_ptr<hid::Platform> platform;
+    sim::SimulatedPlatform* simulated = nullptr;       // set with --simulate
+    std::unique_ptr<sim::SimulatedPicStore> picStore;  // set with --simulate=FILE
+    std::unique_ptr<NotingPlatform> noting;
+    StderrBoxes boxes;
+};
+
+class Context {
+public:
+    GlobalOptions options;
+    Settings settings;
+    Session session;
+    int exitCode = kExitDone;  // what the command's callback ended with
+
+    // Starts the checks with the global numbers, which come first.
+    NumberChecks StartChecks();
+    // Adds the conflicts between options, prints every error and settles the
+    // settings; false when the command must not run.
+    bool FinishChecks(NumberChecks& checks);
+
+    // The platform for this run (the simulated desk with --simulate), installed.
+    int OpenPlatform();
+    // Opens the platform, attaches the one board, sets the simulated jumper, runs
+    // `command`, and keeps the simulated PIC when the run changed it.
+    int RunOnBoard(Jumper jumper, const std::function<int()>& command);
+
+    // The exit code for a board operation's result, with its message.
+    int ReportOutcome(const ops::Result& result, Jumper jumper) const;
+    // The operator presses RESET on the board; with no terminal to answer on, or
+    // with --yes or the simulated board, nobody is waited for.
+    bool OperatorStep(const char* text) const;
+    // Each boot-loader command starts as Read PIC does: the preamble, then RESET.
+    int StartBootLoader() const;
+};
+
+// Boards that match the selection (path or serial), or all of them without one.
+std::vector<BoardListing> MatchingBoards(const std::string& device);
+// Waits up to `seconds` for at least one board that matches.
+std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seconds);
+std::string BoardLine(const BoardListing& board);
+
+// Loads and checks a HEX file before anything goes to the board.
+int LoadImage(const std::string& path, HexImage& image);
+
+// Each group of commands adds its subcommands, in the order --help lists them.
+void AddBoardCommands(CLI::App& app, Context& context);
+void AddMachineCommands(CLI::App& app, Context& context);
+void AddPicCommands(CLI::App& app, Context& context);
+
+}  // namespace tavlo::cli
