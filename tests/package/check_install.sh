@@ -98,12 +98,13 @@ done
 # tavlo-cli needs the C and C++ libraries only: nothing of Qt or of a display.
 depends=$(dpkg-deb --field "$(deb tavlo-cli)" Depends)
 names=$(echo "$depends" | tr ',' '\n' | sed 's/[ (].*//; s/^ *//' | sed 's/ *(.*//' | awk 'NF {print $1}')
-closure=$(apt-cache depends --recurse --important $names 2>/dev/null | grep -v '^ ' | sort -u)
+closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+  --no-replaces --no-enhances $names 2>/dev/null | grep -v '^ ' | sort -u)
 count=$(echo "$closure" | wc -l)
 if echo "$closure" | grep -Ei 'qt|libx11|libxcb|wayland|libgl' >&2; then
   fail "tavlo-cli pulls in a graphical package"
 fi
-echo "tavlo-cli: Depends: $depends ($count packages with theirs, none graphical)"
+echo "tavlo-cli: Depends: $depends; $count packages with theirs, none graphical:" $closure
 window_depends=$(dpkg-deb --field "$(deb tavlo)" Depends)
 for need in libqt6widgets6 qt6-translations-l10n "tavlo-cli (= $debversion)"; do
   [[ "$window_depends" == *"$need"* ]] || fail "tavlo: no dependency on $need ($window_depends)"
@@ -157,7 +158,7 @@ dir="${TAVLO_PACKAGE_BUILD_DIR:-build-package}"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVLO_TESTS=OFF >/dev/null
 fi
-cmake --build "$dir" -j"$(nproc)"
+cmake --build "$dir" -j"$(nproc)" --target tavlo tavlo-cli tavlo_packaging_files
 stage="$work/stage"
 DESTDIR="$stage" cmake --install "$dir" --prefix /usr >/dev/null
 (cd "$stage" && find . -type f -o -type l | sed 's|^\./|/|' | sort | grep -Ev "$completions") >"$work/installed" || true
