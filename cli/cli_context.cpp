@@ -170,8 +170,7 @@ int Context::OpenPlatform() {
     } else {
         session.platform = std::make_unique<hid::HidrawPlatform>();
     }
-    session.noting = std::make_unique<NotingPlatform>(*session.platform);
-    InstallPlatform(session.noting.get());
+    InstallPlatform(session.platform.get());
     InstallMessageBoxService(&session.boxes);
     SetReadTimeoutMillis(static_cast<int>(settings.timeoutMs));
     return kExitDone;
@@ -213,11 +212,12 @@ int Context::ReportOutcome(const ops::Result& result, Jumper jumper) const {
             Error("no board");
             return kExitNoBoard;
         case ops::Outcome::TransferFailed:
-            if (session.noting->readTimedOut) {
+            if (result.transfer.end == TransferEnd::TimedOut) {
                 Error(std::string("no reply from the board: is the jumper in the ") +
                       JumperName(jumper) + " position?");
             } else {
-                std::string reason = session.noting->ErrorText(session.noting->failureCode);
+                std::string reason =
+                    result.transfer.code ? session.platform->ErrorText(result.transfer.code) : "";
                 while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
                     reason.pop_back();
                 }

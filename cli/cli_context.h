@@ -14,7 +14,6 @@
 
 #include "base/message_box.h"
 #include "cli/cli_text.h"
-#include "cli/noting_platform.h"
 #include "ops/operation.h"
 #include "pic/hex_image.h"
 #include "sim/pic_store.h"
@@ -93,7 +92,6 @@ struct Session {
     std::unique_ptr<hid::Platform> platform;
     sim::SimulatedPlatform* simulated = nullptr;       // set with --simulate
     std::unique_ptr<sim::SimulatedPicStore> picStore;  // set with --simulate=FILE
-    std::unique_ptr<NotingPlatform> noting;
     StderrBoxes boxes;
 };
 

@@ -6,6 +6,7 @@
 #include "base/log_line.h"
 #include "base/stopwatch.h"
 #include "machine/machine_reports.h"
+#include "ops/transfer.h"
 #include "transport/transport.h"
 
 namespace tavlo::ops {
@@ -16,27 +17,12 @@ namespace {
 constexpr const char* kCycleStopped = "Interface non disponible : cycle de coupe interrompu";
 constexpr const char* kCycleBusy = "Interface occupée : cycle de coupe interrompu";
 
-// What became of an operation's transfers, from the board's state before and after.
-Outcome TransferOutcome(bool attachedBefore) {
-    if (!attachedBefore) {
-        return Outcome::NoBoard;
-    }
-    return deviceAttached ? Outcome::Done : Outcome::TransferFailed;
-}
-
-// A request and its reply, when the board is attached. The skipped exchange of a
-// closed board is timed too: the window logs that duration.
+// A request and its reply, when the board is attached.
 Result TimedExchange(uint8_t command) {
     OutputReport[1] = command;
-    const bool attached = deviceAttached;
-    Stopwatch stopwatch;
-    stopwatch.Start();
-    ExchangeIfAttached();
-    stopwatch.Stop();
-    Result result;
-    result.outcome = TransferOutcome(attached);
-    result.micros = stopwatch.elapsedMicros;
-    return result;
+    Transfer transfer;
+    transfer.Timed(ExchangeIfAttached);
+    return transfer.Finish();
 }
 
 // Polls the status until the board reports ready (0), pacing the polls by its
@@ -86,19 +72,15 @@ Result Version(std::string& text) {
 Result Motors(bool on) {
     OutputReport[1] = kMotorsCommand;
     OutputReport[2] = on ? 1 : 0;
-    const bool attached = deviceAttached;
-    Stopwatch stopwatch;
-    stopwatch.Start();
-    SendReport(OutputReport);  // with the board closed, the send fails on its own
-    stopwatch.Stop();
-    Result result;
-    result.outcome = TransferOutcome(attached);
-    result.micros = stopwatch.elapsedMicros;
-    return result;
+    Transfer transfer;
+    // With the board closed, the send fails on its own.
+    transfer.Timed([] { SendReport(OutputReport); });
+    return transfer.Finish();
 }
 
 Result CutCycle(const CutParams& params, Host& host) {
-    const bool attached = deviceAttached;
+    // Timed apart: the duration runs from the last repetition's cut command.
+    Transfer transfer;
     Stopwatch stopwatch;
     bool started = false;
     Outcome ended = Outcome::Done;
@@ -138,15 +120,12 @@ Result CutCycle(const CutParams& params, Host& host) {
         stopwatch.Stop();
     }
 
-    Result result;
+    // Failed also when the last repetition lost the board.
+    Result result = transfer.Finish();
     // A cycle that never sent a cut took no time.
     result.micros = started ? stopwatch.elapsedMicros : 0;
     host.Log(FormatMicros(result.micros));
-    if (!attached) {
-        result.outcome = Outcome::NoBoard;
-    } else if (!deviceAttached) {
-        result.outcome = Outcome::TransferFailed;  // also when the last repetition lost the board
-    } else {
+    if (result.Ok()) {
         result.outcome = ended;
     }
     return result;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "transport/transport.h"
+
 namespace tavlo::ops {
 
 enum class Outcome {
@@ -32,6 +34,9 @@ struct Result {
     Outcome outcome = Outcome::Done;
     uint16_t status = 0;  // the boot loader's status when Refused
     int64_t micros = 0;   // the timed part, as the window logs it
+    // When TransferFailed: how the transfer failed (refused with the system's
+    // code, no reply in time, the board gone), as the transport recorded it.
+    TransferRecord transfer{};
     bool Ok() const { return outcome == Outcome::Done; }
 };
 

@@ -2,87 +2,66 @@
 
 #include <algorithm>
 
-#include "base/stopwatch.h"
+#include "ops/transfer.h"
 #include "pic/hex_reader.h"
 #include "pic/pic_reports.h"
 #include "transport/transport.h"
 
 namespace tavlo::ops {
-namespace {
-
-// The outcome of a step that began with the board attached (or not).
-Result Ended(bool attachedBefore) {
-    if (!attachedBefore) {
-        return {Outcome::NoBoard};
-    }
-    return {deviceAttached ? Outcome::Done : Outcome::TransferFailed};
-}
-
-}  // namespace
 
 Result ReadPreamble() {
-    const bool attached = deviceAttached;
+    Transfer transfer;
     PackReadCommand(OutputReport, 0);
     for (int i = 0; i < 3; ++i) {
         ExchangeIfAttached();
     }
-    return Ended(attached);
+    return transfer.Finish();
 }
 
 Result ReadWords(uint16_t address, std::array<uint16_t, 4>& words) {
-    const bool attached = deviceAttached;
+    Transfer transfer;
     PackReadCommand(OutputReport, address);
-    Stopwatch stopwatch;
-    stopwatch.Start();
-    ExchangeIfAttached();
-    stopwatch.Stop();
+    transfer.Timed(ExchangeIfAttached);
     // Whatever the reply buffer holds, also after a failure: the window logs it.
     for (unsigned i = 0; i < 4; ++i) {
         words[i] = ReportWord(InputReport, 1 + 2 * i);
     }
-    Result result = Ended(attached);
-    result.micros = stopwatch.elapsedMicros;
-    return result;
+    return transfer.Finish();
 }
 
 Result Erase() {
-    const bool attached = deviceAttached;
+    Transfer transfer;
     PackEraseCommand(OutputReport);
-    Stopwatch stopwatch;
-    stopwatch.Start();
     // Sent even with the board closed: SendReport then takes its own failure path.
-    SendReport(OutputReport);
-    stopwatch.Stop();
-    Result result = Ended(attached);
-    result.micros = stopwatch.elapsedMicros;
-    return result;
+    transfer.Timed([] { SendReport(OutputReport); });
+    return transfer.Finish();
 }
 
 Result ProgramRecord(uint16_t address, const uint16_t* words, uint32_t count, bool typeA,
                      RecordReply& reply) {
-    const bool attached = deviceAttached;
+    Transfer transfer;
     if (count == 0 || count > HexWordsPerReport(hidCaps.OutputReportByteLength)) {
         // Not a record one data report carries (and past the buffer's end for a
         // large count): nothing is sent.
         reply = RecordReply{};
-        return {attached ? Outcome::TransferFailed : Outcome::NoBoard};
+        Result result = transfer.Finish();
+        if (result.Ok()) {
+            result.outcome = Outcome::TransferFailed;
+        }
+        return result;
     }
     PackProgramHeader(OutputReport, count, typeA);
     SendReport(OutputReport);  // with the board closed, the send's own failure path
 
     PackDataReport(OutputReport, address, words, count);
     InputReport[1] = 1;  // a reply that never comes reads as a refusal
-    Stopwatch stopwatch;
-    stopwatch.Start();
-    ExchangeIfAttached();
-    stopwatch.Stop();
+    transfer.Timed(ExchangeIfAttached);
     reply.status = ReportWord(InputReport, 1);
     reply.word3 = ReportWord(InputReport, 3);
     reply.word5 = ReportWord(InputReport, 5);
 
-    Result result = Ended(attached);
+    Result result = transfer.Finish();
     result.status = reply.status;
-    result.micros = stopwatch.elapsedMicros;
     if (result.outcome == Outcome::Done && reply.status != 0) {
         result.outcome = Outcome::Refused;
     }
@@ -90,10 +69,10 @@ Result ProgramRecord(uint16_t address, const uint16_t* words, uint32_t count, bo
 }
 
 Result EndHeader(bool typeA) {
-    const bool attached = deviceAttached;
+    Transfer transfer;
     PackProgramHeader(OutputReport, 0, typeA);
     SendReport(OutputReport);
-    return Ended(attached);
+    return transfer.Finish();
 }
 
 Result ProgramImage(const HexImage& image, bool typeA, Host& host) {
@@ -119,6 +98,7 @@ Result ProgramImage(const HexImage& image, bool typeA, Host& host) {
                 // The run stops at the first piece that fails, so NoBoard can only
                 // come from the first one: then nothing reached the board.
                 result.outcome = piece.outcome;
+                result.transfer = piece.transfer;
                 if (piece.outcome == Outcome::Refused) {
                     result.status = piece.status;
                 }
@@ -133,7 +113,9 @@ Result ProgramImage(const HexImage& image, bool typeA, Host& host) {
     }
     // The end header counts like every other report: a run whose last report
     // did not reach the board has not ended well.
-    result.outcome = EndHeader(typeA).outcome;
+    const Result end = EndHeader(typeA);
+    result.outcome = end.outcome;
+    result.transfer = end.transfer;
     return result;
 }
 
@@ -157,6 +139,7 @@ Result ReadRange(uint32_t first, uint32_t count, std::vector<uint16_t>& words, H
         result.micros += read.micros;
         if (!read.Ok()) {
             result.outcome = read.outcome;  // the walk stops at the first failure
+            result.transfer = read.transfer;
             return result;
         }
         words.insert(words.end(), four.begin(), four.begin() + (stop - address));
@@ -197,6 +180,7 @@ Result CompareWords(const std::vector<HexWord>& expected, std::vector<WordDiffer
         result.micros += read.micros;
         if (!read.Ok()) {
             result.outcome = read.outcome;  // the compare stops at the first failure
+            result.transfer = read.transfer;
             return result;
         }
         for (; i < sorted.size() && sorted[i].address < start + kPicReadWords; ++i) {

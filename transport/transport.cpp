@@ -23,7 +23,7 @@ enum class Refusal { Unreadable, TooShort, TooLong, Count };
 
 // Everything the transport keeps between calls apart from the public globals,
 // so that one assignment brings it back to the start of a run.
-struct TransportState {
+struct Connection {
     hid::Handle queryHandle = hid::kNoHandle;
     hid::Handle writeHandle = hid::kNoHandle;
     hid::Handle readHandle = hid::kNoHandle;
@@ -37,8 +37,9 @@ struct TransportState {
     bool refusalReported[static_cast<int>(Refusal::Count)] = {};
     bool openRefusedForPermission = false;
     bool permissionHintShown = false;
+    TransferRecord lastTransfer;
 };
-TransportState g;
+Connection g_connection;
 
 void CloseHandleIfOpen(hid::Handle& handle) {
     if (handle != hid::kNoHandle) {
@@ -64,7 +65,7 @@ bool ReportLengthsFit() {
 
 // Why the capabilities just queried do not do; only when they do not.
 Refusal RefusalOfCapabilities() {
-    if (!g.capabilitiesRead) {
+    if (!g_connection.capabilitiesRead) {
         return Refusal::Unreadable;
     }
     if (hidCaps.InputReportByteLength < kMinReportLength ||
@@ -95,17 +96,27 @@ std::string RefusalText(Refusal refusal) {
 void RefuseBoard(Refusal refusal) {
     CloseDevice();
     deviceAttached = false;
-    bool& reported = g.refusalReported[static_cast<int>(refusal)];
+    bool& reported = g_connection.refusalReported[static_cast<int>(refusal)];
     if (!reported && g_boxes) {
         reported = true;
         ShowTransportBox(RefusalText(refusal));
     }
 }
 
+// A failed step closed the board, so the steps after it can only find it gone:
+// the first failure is the one that tells what happened, and it stands until a
+// board is attached again.
+void RecordTransfer(TransferEnd end, int code) {
+    TransferRecord& record = g_connection.lastTransfer;
+    if (record.end == TransferEnd::Written) {
+        record = {end, code};
+    }
+}
+
 // Notes an open of the board's node that the system refused for lack of rights.
 void NoteOpenRefusal() {
     if (IsPermissionError(g_platform->LastError())) {
-        g.openRefusedForPermission = true;
+        g_connection.openRefusedForPermission = true;
     }
 }
 
@@ -125,7 +136,7 @@ void ResetTransport() {
     if (g_platform) {
         CloseDevice();
     }
-    g = TransportState{};
+    g_connection = Connection{};
     std::memset(OutputReport, 0, sizeof OutputReport);
     std::memset(InputReport, 0, sizeof InputReport);
     hidCaps = HidCaps{};
@@ -133,7 +144,7 @@ void ResetTransport() {
 }
 
 const char* AttachedDevicePath() {
-    return g.devicePath.c_str();
+    return g_connection.devicePath.c_str();
 }
 
 void ShowLastError(const char* label) {
@@ -150,20 +161,21 @@ void ShowLastError(const char* label) {
 }
 
 void CloseDevice() {
-    CloseHandleIfOpen(g.queryHandle);
-    CloseHandleIfOpen(g.readHandle);
-    CloseHandleIfOpen(g.writeHandle);
+    CloseHandleIfOpen(g_connection.queryHandle);
+    CloseHandleIfOpen(g_connection.readHandle);
+    CloseHandleIfOpen(g_connection.writeHandle);
 }
 
 void QueryCapabilities() {
     std::vector<uint8_t> descriptor;
-    const bool haveDescriptor = g_platform->GetReportDescriptor(g.queryHandle, descriptor);
+    const bool haveDescriptor =
+        g_platform->GetReportDescriptor(g_connection.queryHandle, descriptor);
     ShowLastError("HidD_GetPreparsedData: ");
     hid::ReportLengths lengths;
     if (haveDescriptor && g_platform->GetReportLengths(descriptor, lengths)) {
         hidCaps.InputReportByteLength = lengths.input;
         hidCaps.OutputReportByteLength = lengths.output;
-        g.capabilitiesRead = true;
+        g_connection.capabilitiesRead = true;
     }
     ShowLastError("HidP_GetCaps: ");
     g_platform->FreeReportDescriptor(descriptor);
@@ -171,23 +183,23 @@ void QueryCapabilities() {
 }
 
 void OpenReadChannel() {
-    g.readHandle = g_platform->Open(g.devicePath, hid::Access::Read);
-    if (g.readHandle == hid::kNoHandle) {
+    g_connection.readHandle = g_platform->Open(g_connection.devicePath, hid::Access::Read);
+    if (g_connection.readHandle == hid::kNoHandle) {
         NoteOpenRefusal();
     }
     ShowLastError("CreateFile (ReadHandle): ");
 }
 
 void SelectDevice(const std::string& pathOrSerial) {
-    g.selectedDevice = pathOrSerial;
+    g_connection.selectedDevice = pathOrSerial;
 }
 
 void SetReadTimeoutMillis(int millis) {
-    g.readTimeoutMs = millis;
+    g_connection.readTimeoutMs = millis;
 }
 
 int ReadTimeoutMillis() {
-    return g.readTimeoutMs;
+    return g_connection.readTimeoutMs;
 }
 
 namespace {
@@ -242,11 +254,11 @@ std::vector<BoardListing> ListBoards() {
 }
 
 bool LocateDevice() {
-    if (g.locating) {
+    if (g_connection.locating) {
         return false;
     }
-    g.locating = true;
-    g.openRefusedForPermission = false;
+    g_connection.locating = true;
+    g_connection.openRefusedForPermission = false;
 
     std::vector<std::string> paths;
     if (!g_platform->ListInterfaces(paths)) {
@@ -254,17 +266,17 @@ bool LocateDevice() {
     }
     for (size_t index = 0; index < paths.size(); ++index) {
         const std::string& path = paths[index];
-        if (!g.selectedDevice.empty() && path != g.selectedDevice &&
-            !SerialNumberIs(path, g.selectedDevice)) {
+        if (!g_connection.selectedDevice.empty() && path != g_connection.selectedDevice &&
+            !SerialNumberIs(path, g_connection.selectedDevice)) {
             continue;  // another board, or no board at all
         }
-        g.queryHandle = g_platform->Open(path, hid::Access::Query);
+        g_connection.queryHandle = g_platform->Open(path, hid::Access::Query);
         ShowLastError("CreateFile: ");
 
         hid::Attributes attributes;
         bool haveAttributes = false;
-        if (g.queryHandle != hid::kNoHandle) {
-            haveAttributes = g_platform->GetAttributes(g.queryHandle, attributes);
+        if (g_connection.queryHandle != hid::kNoHandle) {
+            haveAttributes = g_platform->GetAttributes(g_connection.queryHandle, attributes);
             ShowLastError("HidD_GetAttributes: ");
         }
 
@@ -272,27 +284,28 @@ bool LocateDevice() {
         if (haveAttributes && attributes.vendorId == kBoardVendorId &&
             attributes.productId == kBoardProductId) {
             deviceAttached = true;
-            g.devicePath = path;
-            g.capabilitiesRead = false;
+            g_connection.devicePath = path;
+            g_connection.lastTransfer = {};
+            g_connection.capabilitiesRead = false;
             QueryCapabilities();
-            if (!g.capabilitiesRead || !ReportLengthsFit()) {
+            if (!g_connection.capabilitiesRead || !ReportLengthsFit()) {
                 RefuseBoard(RefusalOfCapabilities());
-                g.devicePath.clear();
+                g_connection.devicePath.clear();
                 continue;
             }
-            g.writeHandle = g_platform->Open(path, hid::Access::Write);
-            if (g.writeHandle == hid::kNoHandle) {
+            g_connection.writeHandle = g_platform->Open(path, hid::Access::Write);
+            if (g_connection.writeHandle == hid::kNoHandle) {
                 NoteOpenRefusal();
             }
             ShowLastError("CreateFile: ");
             OpenReadChannel();
             // queryHandle stays open with the board.
-            if (g.openRefusedForPermission && !g.permissionHintShown) {
-                g.permissionHintShown = true;
+            if (g_connection.openRefusedForPermission && !g_connection.permissionHintShown) {
+                g_connection.permissionHintShown = true;
                 ShowTransportBox(PermissionHintFrench());
             }
         } else {
-            CloseHandleIfOpen(g.queryHandle);
+            CloseHandleIfOpen(g_connection.queryHandle);
         }
         if (deviceAttached) {
             break;
@@ -301,22 +314,29 @@ bool LocateDevice() {
     g_platform->ReleaseInterfaceList();
     ShowLastError("SetupDiDestroyDeviceInfoList");
 
-    g.locating = false;
+    g_connection.locating = false;
     return deviceAttached;
 }
 
+TransferRecord LastTransfer() {
+    return g_connection.lastTransfer;
+}
+
 bool LastOpenRefusedForPermission() {
-    return g.openRefusedForPermission;
+    return g_connection.openRefusedForPermission;
 }
 
 void SendReport(uint8_t* buffer) {
     buffer[0] = 0;
     bool sent = false;
-    if (g.writeHandle != hid::kNoHandle) {
-        sent = g_platform->Write(g.writeHandle, buffer, hidCaps.OutputReportByteLength);
+    const bool open = g_connection.writeHandle != hid::kNoHandle;
+    if (open) {
+        sent = g_platform->Write(g_connection.writeHandle, buffer, hidCaps.OutputReportByteLength);
     }
+    const int code = g_platform->LastError();
     ShowLastError("WriteFile: ");
     if (!sent) {
+        RecordTransfer(open ? TransferEnd::Refused : TransferEnd::BoardGone, open ? code : 0);
         CloseDevice();
         deviceAttached = false;
     }
@@ -326,10 +346,15 @@ void ReceiveReport(uint8_t* buffer) {
     buffer[0] = 0;
     // With the read handle not open no read can start: the platform then waits the
     // full time and reports a time-out, as the contract of Read says.
-    const hid::WaitResult result =
-        g_platform->Read(g.readHandle, buffer, hidCaps.InputReportByteLength, g.readTimeoutMs);
+    const hid::WaitResult result = g_platform->Read(
+        g_connection.readHandle, buffer, hidCaps.InputReportByteLength, g_connection.readTimeoutMs);
     if (result != hid::WaitResult::Report) {
         buffer[0] = 0;
+        if (result == hid::WaitResult::Timeout) {
+            RecordTransfer(TransferEnd::TimedOut, 0);
+        } else {
+            RecordTransfer(TransferEnd::BoardGone, g_platform->LastError());
+        }
         CloseDevice();
         deviceAttached = false;
     }

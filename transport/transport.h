@@ -64,11 +64,30 @@ void QueryCapabilities();
 void OpenReadChannel();
 
 // Sends OutputReportByteLength bytes of buffer, byte 0 set to 0 first. The
-// outcome is deviceAttached: false afterwards means the board is closed.
+// outcome is deviceAttached: false afterwards means the board is closed, and
+// LastTransfer tells why.
 void SendReport(uint8_t* buffer);
 // Waits up to kReadTimeoutMs for one report into buffer (byte 0 set to 0 first).
 // On a time-out or failure the board is closed and bytes 1 onward are untouched.
 void ReceiveReport(uint8_t* buffer);
+
+// How the board's exchanges went.
+enum class TransferEnd {
+    Written,    // every report went out and every reply came
+    Refused,    // the system refused a write; `code` is its error
+    TimedOut,   // no reply within the reply time-out
+    BoardGone,  // a read failed (the board went away; `code` is the error), or
+                // there was no open handle to write to
+};
+struct TransferRecord {
+    TransferEnd end = TransferEnd::Written;
+    int code = 0;  // the platform's error code (ErrorText); 0 when it gave none
+    bool operator==(const TransferRecord&) const = default;
+};
+// What happened in the exchanges since the board was attached: Written, or the
+// first step that failed (it closed the board; what follows finds it gone).
+// Written again once LocateDevice attaches a board.
+TransferRecord LastTransfer();
 void CloseDevice();
 // One exchange of OutputReport and InputReport when the board is attached. The
 // flag is tested once, before the pair: a send that fails is still followed by

@@ -321,6 +321,26 @@ const std::vector<CycleCase> kCycleCases = {
 INSTANTIATE_TEST_SUITE_P(Machine, CutCycleTest, testing::ValuesIn(kCycleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The cut cycle times its own span but counts its transfers as every operation
+// does: a failed one says how.
+TEST_F(MachineOpsTest, AFailedCycleTellsHowItsTransferFailed) {
+    RecordingHost host;
+    Attach();
+    Device().faults.silent = true;
+    Result result = CutCycle({.steps = 40, .tempo = 7, .motors = 0xFF, .repeat = 1}, host);
+    EXPECT_EQ(result.outcome, Outcome::TransferFailed);
+    EXPECT_EQ(result.transfer.end, TransferEnd::TimedOut);
+
+    Device().faults = {};
+    ASSERT_TRUE(LocateDevice());
+    Device().faults.failWriteAt = Device().writesSeen + 2;  // the first step data report
+    Device().faults.writeError = EIO;
+    result = CutCycle({.steps = 40, .tempo = 7, .motors = 0xFF, .repeat = 1}, host);
+    EXPECT_EQ(result.outcome, Outcome::TransferFailed);
+    EXPECT_EQ(result.transfer.end, TransferEnd::Refused);
+    EXPECT_EQ(result.transfer.code, EIO);
+}
+
 // The ready wait gives up once the pauses it asked for reach the bound, and
 // only then: a board that gets ready on the poll after the last one under the
 // bound is still served.

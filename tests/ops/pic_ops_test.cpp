@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -364,6 +365,78 @@ TEST_F(PicOpsTest, EmptyImageSendsOnlyTheEndHeader) {
 
 // ---------------------------------------------------------------------------
 // Ranges and compares.
+
+// A failed operation says how its transfer failed, also when it is built on
+// others (the image, the range, the compare stop at the first failed step).
+struct TransferCase {
+    const char* name;
+    std::function<void(PicOpsTest&, sim::SimDevice&)> fault;
+    std::function<Result()> run;
+    TransferRecord expected;
+};
+void PrintTo(const TransferCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PicOpsTransferTest : public PicOpsTest, public testing::WithParamInterface<TransferCase> {};
+
+TEST_P(PicOpsTransferTest, ResultTellsHowTheTransferFailed) {
+    const TransferCase& c = GetParam();
+    Attach();
+    c.fault(*this, *device);
+    const Result result = c.run();
+    EXPECT_EQ(result.outcome,
+              c.expected.end == TransferEnd::Written ? Outcome::Done : Outcome::TransferFailed)
+        << OutcomeText(result.outcome);
+    EXPECT_EQ(result.transfer.end, c.expected.end);
+    EXPECT_EQ(result.transfer.code, c.expected.code);
+}
+
+Result ProgramThree() {
+    QuietHost quiet;
+    return ProgramImage(ImageOf({{0x0000, WordRun(0x0100, 2), 1},
+                                 {0x0010, WordRun(0x0200, 2), 2},
+                                 {0x0020, WordRun(0x0300, 2), 3}}),
+                        true, quiet);
+}
+Result ReadSixteen() {
+    QuietHost quiet;
+    std::vector<uint16_t> words;
+    return ReadRange(0, 16, words, quiet);
+}
+Result CompareTwo() {
+    QuietHost quiet;
+    std::vector<WordDifference> differences;
+    return CompareWords({{0x0000, 0x0100}, {0x0010, 0x0200}}, differences, quiet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, PicOpsTransferTest,
+    testing::Values(
+        TransferCase{"ReadWordsDone", NoFault, Read1234, {}},
+        TransferCase{"ReadWordsNoReply", Silent, Read1234, {TransferEnd::TimedOut, 0}},
+        TransferCase{"EraseRefused",
+                     [](PicOpsTest&, sim::SimDevice& d) {
+                         d.faults.failWriteAt = 0;
+                         d.faults.writeError = EACCES;
+                     },
+                     [] { return Erase(); },
+                     {TransferEnd::Refused, EACCES}},
+        TransferCase{"ImageDataReportRefused",
+                     [](PicOpsTest&, sim::SimDevice& d) { d.faults.failWriteAt = 3; },
+                     ProgramThree,
+                     {TransferEnd::Refused, EIO}},
+        TransferCase{"ImageBoardGoneAtEndHeader",
+                     [](PicOpsTest&, sim::SimDevice& d) { d.faults.vanishAtReport = 9; },
+                     ProgramThree,
+                     {TransferEnd::Refused, ENODEV}},
+        TransferCase{"ImageGoneBeforeAReply",
+                     [](PicOpsTest&, sim::SimDevice& d) { d.faults.vanishAtReport = 2; },
+                     ProgramThree,
+                     {TransferEnd::BoardGone, ENODEV}},
+        TransferCase{"RangeNoReply", Silent, ReadSixteen, {TransferEnd::TimedOut, 0}},
+        TransferCase{"CompareNoReply", Silent, CompareTwo, {TransferEnd::TimedOut, 0}}),
+    [](const testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PicOpsTest, ReadRangeOfTheWholeMemory) {
     Attach();

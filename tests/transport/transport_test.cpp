@@ -194,6 +194,84 @@ TEST_F(Transport, ABoardThatVanishesFailsTheNextTransfer) {
     EXPECT_THAT(ui.BoxTexts(), ElementsAre("WriteFile: No such device"));
 }
 
+// What the transport records of a run of exchanges: the step that failed first,
+// which closed the board; what follows on the closed board changes nothing.
+struct TransferCase {
+    const char* name;
+    sim::Faults faults;
+    TransferRecord expected;
+};
+void PrintTo(const TransferCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+sim::Faults WriteFailsAt(int index, int code) {
+    sim::Faults faults;
+    faults.failWriteAt = index;
+    faults.writeError = code;
+    return faults;
+}
+sim::Faults Silent() {
+    sim::Faults faults;
+    faults.silent = true;
+    return faults;
+}
+sim::Faults VanishesAt(int report) {
+    sim::Faults faults;
+    faults.vanishAtReport = report;
+    return faults;
+}
+sim::Faults OpenRefused(hid::Access access) {
+    sim::Faults faults;
+    (access == hid::Access::Write ? faults.writeOpenError : faults.readOpenError) = EACCES;
+    return faults;
+}
+
+class TransferRecordTest : public TransportFixture,
+                           public ::testing::WithParamInterface<TransferCase> {};
+
+TEST_P(TransferRecordTest, KeepsTheFirstStepThatFailed) {
+    sim.AddBoard().faults = GetParam().faults;
+    ASSERT_TRUE(LocateDevice());
+    EXPECT_EQ(LastTransfer(), TransferRecord{});
+    OutputReport[1] = 0x73;
+    for (int i = 0; i < 3; ++i) {
+        ExchangeIfAttached();
+    }
+    // A send and a receive on whatever is left, as an operation's last steps.
+    SendReport(OutputReport);
+    ReceiveReport(InputReport);
+    const TransferRecord record = LastTransfer();
+    EXPECT_EQ(record.end, GetParam().expected.end);
+    EXPECT_EQ(record.code, GetParam().expected.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransferRecordTest,
+    ::testing::Values(
+        TransferCase{"EveryStepWent", {}, {TransferEnd::Written, 0}},
+        TransferCase{"WriteRefused", WriteFailsAt(1, EACCES), {TransferEnd::Refused, EACCES}},
+        TransferCase{"NoReply", Silent(), {TransferEnd::TimedOut, 0}},
+        // The status request goes out, then the board is gone before its reply.
+        TransferCase{"GoneBeforeTheReply", VanishesAt(1), {TransferEnd::BoardGone, ENODEV}},
+        TransferCase{"GoneBeforeAWrite", VanishesAt(2), {TransferEnd::Refused, ENODEV}},
+        TransferCase{"NoWriteHandle", OpenRefused(hid::Access::Write), {TransferEnd::BoardGone, 0}},
+        TransferCase{"NoReadHandle", OpenRefused(hid::Access::Read), {TransferEnd::TimedOut, 0}}),
+    [](const ::testing::TestParamInfo<TransferCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(Transport, ABoardFoundAgainStartsAFreshRecord) {
+    sim.AddBoard().faults.silent = true;
+    ASSERT_TRUE(LocateDevice());
+    ExchangeIfAttached();
+    EXPECT_EQ(LastTransfer().end, TransferEnd::TimedOut);
+    ASSERT_TRUE(LocateDevice());
+    EXPECT_EQ(LastTransfer(), TransferRecord{});
+    ResetTransport();
+    EXPECT_EQ(LastTransfer(), TransferRecord{});
+}
+
 TEST_F(Transport, ShowLastErrorWithCodeZeroShowsNothing) {
     std::vector<std::string> paths;
     sim.ListInterfaces(paths);  // leaves code 0
