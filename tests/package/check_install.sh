@@ -98,8 +98,11 @@ done
 # tavlo-cli needs the C and C++ libraries only: nothing of Qt or of a display.
 depends=$(dpkg-deb --field "$(deb tavlo-cli)" Depends)
 names=$(echo "$depends" | tr ',' '\n' | sed 's/[ (].*//; s/^ *//' | sed 's/ *(.*//' | awk 'NF {print $1}')
-closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
-  --no-replaces --no-enhances $names 2>/dev/null | grep -v '^ ' | sort -u)
+closure=$({
+  printf '%s\n' $names
+  apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances $names 2>/dev/null | grep -v '^ '
+} | sort -u)
 count=$(echo "$closure" | wc -l)
 if echo "$closure" | grep -Ei 'qt|libx11|libxcb|wayland|libgl' >&2; then
   fail "tavlo-cli pulls in a graphical package"
