@@ -13,7 +13,7 @@
 #include "app/simulation.h"
 #include "app/tavlo_app.h"
 #include "base/version.h"
-#include "transport/hidraw/hidraw_platform.h"
+#include "transport/system_platform.h"
 #include "transport/transport.h"
 
 int main(int argc, char** argv) {
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         ui = simulatedUi.get();
         platform = std::move(demo);
     } else {
-        platform = std::make_unique<hid::HidrawPlatform>();
+        platform = hid::MakeSystemPlatform();
     }
     tavlo::InstallPlatform(platform.get());
     tavlo::SelectDevice(line.device.toLocal8Bit().toStdString());

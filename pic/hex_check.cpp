@@ -155,11 +155,10 @@ HexCheckResult CheckHexFile(const std::string& path) {
     return result;
 }
 
-HexCheckResult CheckHexStream(std::FILE* file) {
-    if (file == nullptr) {
-        return {HexCheckReason::CannotOpen};
-    }
-    HexLineInput input;
+namespace {
+
+// The check over what `input` gives from `file` (none when it reads a text).
+HexCheckResult CheckLines(HexLineInput& input, std::FILE* file) {
     HexFileCheck check;
     char line[kHexLineCapacity];
     std::size_t length = 0;
@@ -174,6 +173,22 @@ HexCheckResult CheckHexStream(std::FILE* file) {
         return {HexCheckReason::ReadError};
     }
     return check.Finish();
+}
+
+}  // namespace
+
+HexCheckResult CheckHexStream(std::FILE* file) {
+    if (file == nullptr) {
+        return {HexCheckReason::CannotOpen};
+    }
+    HexLineInput input;
+    return CheckLines(input, file);
+}
+
+HexCheckResult CheckHexText(std::string_view text) {
+    HexLineInput input;
+    input.ReadFrom(text);
+    return CheckLines(input, nullptr);
 }
 
 HexCheckReason OpenRefusalReason(HexOpenError error) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pic/hex_line_input.h"
 #include "pic/hex_record.h"
@@ -90,6 +91,8 @@ private:
 HexCheckResult CheckHexFile(const std::string& path);
 // Checks `file` from where it stands to its end; the caller keeps it open.
 HexCheckResult CheckHexStream(std::FILE* file);
+// Checks a file's content already in memory.
+HexCheckResult CheckHexText(std::string_view text);
 
 // The reason in French, lower case and without a final stop.
 const char* HexCheckReasonText(HexCheckReason reason);

@@ -45,20 +45,12 @@ HexCheckResult LoadHexImageText(const std::string& text, HexImage& image) {
         return {HexCheckReason::NoRecord, 0};
     }
     // The check and the reader both run over this one copy of the content.
-    std::FILE* checked = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (checked == nullptr) {
-        return {HexCheckReason::ReadError, 0};
-    }
-    const HexCheckResult result = CheckHexStream(checked);
-    std::fclose(checked);
+    const HexCheckResult result = CheckHexText(text);
     if (!result.Ok()) {
         return result;
     }
     HexFileReader reader;
-    reader.file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    if (reader.file == nullptr) {
-        return {HexCheckReason::ReadError, 0};
-    }
+    reader.input.ReadFrom(text);
     reader.maxWords = kHexMaxWords;
     uint32_t address = 0;
     const uint16_t* words = nullptr;

@@ -1,39 +1,18 @@
 #include "pic/hex_line_input.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "base/file_io.h"
 
 namespace tavlo {
 
 std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error) {
-    error = HexOpenError::None;
-    // O_NONBLOCK: opening a FIFO for reading then returns at once, writer or not.
-    // It means nothing for a regular file, the only kind read from here on.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = HexOpenError::CannotOpen;
-        return nullptr;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
-        error = HexOpenError::CannotOpen;
-        return nullptr;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        error = HexOpenError::NotRegularFile;
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "r");
-    if (file == nullptr) {
-        ::close(fd);
-        error = HexOpenError::CannotOpen;
-    }
+    FileRefusal refusal = FileRefusal::None;
+    std::FILE* file = OpenFileForReading(path, refusal);
+    error = refusal == FileRefusal::None             ? HexOpenError::None
+            : refusal == FileRefusal::NotRegularFile ? HexOpenError::NotRegularFile
+                                                     : HexOpenError::CannotOpen;
     return file;
 }
 
@@ -43,13 +22,21 @@ HexLineInput::HexLineInput(std::size_t chunkSize)
 void HexLineInput::Reset() {
     m_begin = m_end = 0;
     m_atEnd = m_failed = false;
+    m_fromText = false;
+    m_text = {};
+}
+
+void HexLineInput::ReadFrom(std::string_view text) {
+    Reset();
+    m_text = text;
+    m_fromText = true;
 }
 
 bool HexLineInput::ReadLine(std::FILE* file, char* line, std::size_t capacity, std::size_t& length,
                             bool& complete) {
     length = 0;
     complete = false;
-    if (capacity < 2 || file == nullptr) {
+    if (capacity < 2 || (file == nullptr && !m_fromText)) {
         return false;
     }
     const std::size_t room = capacity - 1;
@@ -58,9 +45,18 @@ bool HexLineInput::ReadLine(std::FILE* file, char* line, std::size_t capacity, s
             if (m_atEnd) {
                 break;
             }
+            if (m_fromText) {
+                // The whole text is one chunk, and the last.
+                m_data = m_text.data();
+                m_begin = 0;
+                m_end = m_text.size();
+                m_atEnd = true;
+                continue;
+            }
             if (!m_chunk) {
                 m_chunk = std::make_unique<char[]>(m_chunkSize);
             }
+            m_data = m_chunk.get();
             m_begin = 0;
             m_end = std::fread(m_chunk.get(), 1, m_chunkSize, file);
             if (m_end < m_chunkSize) {
@@ -71,7 +67,7 @@ bool HexLineInput::ReadLine(std::FILE* file, char* line, std::size_t capacity, s
             }
             continue;
         }
-        const char* start = m_chunk.get() + m_begin;
+        const char* start = m_data + m_begin;
         const std::size_t available = std::min(m_end - m_begin, room - length);
         const void* newline = std::memchr(start, '\n', available);
         const std::size_t take =

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tavlo {
 
@@ -43,10 +44,16 @@ public:
 
     // Forgets what was buffered, ready for another file.
     void Reset();
+    // Takes its lines from `text` instead of a file (ReadLine is then given
+    // none); the text must outlive the reading. Reset returns to files.
+    void ReadFrom(std::string_view text);
 
 private:
     std::size_t m_chunkSize;
     std::unique_ptr<char[]> m_chunk;  // allocated at the first read
+    const char* m_data = nullptr;     // the chunk, or the text read from
+    std::string_view m_text;
+    bool m_fromText = false;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
     bool m_atEnd = false;

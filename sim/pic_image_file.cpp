@@ -1,25 +1,24 @@
 #include "sim/pic_image_file.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_io.h"
 #include "pic/hex_check_english.h"
 #include "pic/hex_image.h"
 
 namespace sim {
 
 bool LoadSimulatedPic(const std::string& path, PicMemory& memory, std::string& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) {
+    std::string why;
+    switch (tavlo::ProbePath(path, why)) {
+        case tavlo::PathState::Missing:
             return true;  // a new PIC: erased
-        }
-        error = path + ": " + std::strerror(errno);
-        return false;
+        case tavlo::PathState::Unknown:
+            error = path + ": " + why;
+            return false;
+        case tavlo::PathState::Present:
+            break;
     }
     tavlo::HexImage image;
     const tavlo::HexCheckResult check = tavlo::LoadHexImage(path, image);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 
 #include <string>
+#include <vector>
 
 #include "pic/hex_image.h"
 #include "pic/hex_reader.h"
@@ -170,19 +174,22 @@ TEST(CheckHexFileErrors, UnopenableAndUnreadableFiles) {
     EXPECT_EQ(result.reason, R::CannotOpen);
     EXPECT_EQ(result.path, missing);
 
-    // A stream open for writing only: every read fails.
-    std::FILE* writeOnly = std::fopen(test::WriteHexTestFile("write_only", "").c_str(), "w");
-    ASSERT_NE(writeOnly, nullptr);
-    EXPECT_EQ(CheckHexStream(writeOnly).reason, R::ReadError);
-    std::fclose(writeOnly);
+    const test::UnreadableStream unreadable("write_only");
+    ASSERT_NE(unreadable.get(), nullptr);
+    EXPECT_EQ(CheckHexStream(unreadable.get()).reason, R::ReadError);
 }
 
 // A FIFO without a writer would block the open, /dev/zero never ends, a
-// directory cannot be read: each is refused at once, naming the file, whichever
-// way it is opened.
+// directory cannot be read (on Windows: the NUL device gives nothing and never
+// fails, a folder): each is refused at once, naming the file, whichever way it
+// is opened.
 TEST(NotRegularFileTest, RefusedAtOnceByEveryWayIn) {
     const std::string dir =
         ::testing::TempDir() + "tavlo_" + std::to_string(::getpid()) + "_not_regular";
+#ifdef _WIN32
+    ::_mkdir(dir.c_str());
+    const std::vector<std::string> paths = {"NUL", dir};
+#else
     const std::string fifo = dir + "/pipe.hex";
     const std::string zero = dir + "/zero.hex";
     ::mkdir(dir.c_str(), 0700);
@@ -190,8 +197,10 @@ TEST(NotRegularFileTest, RefusedAtOnceByEveryWayIn) {
     ::unlink(zero.c_str());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo;
     ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0) << zero;
+    const std::vector<std::string> paths = {fifo, zero, dir};
+#endif
 
-    for (const std::string& path : {fifo, zero, dir}) {
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         const std::string refusal =
             "Fichier HEX refusé.\r\n\r\n" + path + " n'est pas un fichier ordinaire.";
@@ -208,8 +217,10 @@ TEST(NotRegularFileTest, RefusedAtOnceByEveryWayIn) {
         EXPECT_EQ(HexCheckMessage(LoadHexImage(path, image)), refusal);
         EXPECT_TRUE(image.records.empty());
     }
+#ifndef _WIN32
     ::unlink(fifo.c_str());
     ::unlink(zero.c_str());
+#endif
     ::rmdir(dir.c_str());
 }
 

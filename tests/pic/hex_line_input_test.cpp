@@ -7,16 +7,17 @@
 #include <utility>
 #include <vector>
 
+#include "pic/hex_test_files.h"
+
 namespace tavlo {
 namespace {
 
-// Pieces as (text, complete), read with a line capacity of 8 (7 characters).
-std::vector<std::pair<std::string, bool>> ReadPieces(const std::string& text,
-                                                     std::size_t chunkSize) {
-    std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    EXPECT_NE(file, nullptr);
-    HexLineInput input(chunkSize);
-    std::vector<std::pair<std::string, bool>> pieces;
+using Pieces = std::vector<std::pair<std::string, bool>>;
+
+// The pieces `input` gives, as (text, complete), with a line capacity of 8 (7
+// characters); `file` is null when it reads a text.
+Pieces Drain(HexLineInput& input, std::FILE* file) {
+    Pieces pieces;
     char line[8];
     std::size_t length = 0;
     bool complete = false;
@@ -25,6 +26,16 @@ std::vector<std::pair<std::string, bool>> ReadPieces(const std::string& text,
         pieces.emplace_back(std::string(line, length), complete);
     }
     EXPECT_FALSE(input.Failed());
+    return pieces;
+}
+
+Pieces ReadPieces(const std::string& text, std::size_t chunkSize) {
+    std::FILE* file = std::tmpfile();
+    EXPECT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    std::rewind(file);
+    HexLineInput input(chunkSize);
+    Pieces pieces = Drain(input, file);
     std::fclose(file);
     return pieces;
 }
@@ -36,7 +47,7 @@ class HexLineInputChunks : public ::testing::TestWithParam<std::size_t> {};
 // is complete, and a last line without a terminator still counts.
 TEST_P(HexLineInputChunks, SplitsLinesTheSameWay) {
     const std::string text = std::string("ab\r\n0123456789ABCDEF\n\nx\0y\n", 26) + "tail";
-    const std::vector<std::pair<std::string, bool>> expected = {
+    const Pieces expected = {
         {"ab\r\n", true}, {"0123456", false}, {"789ABCD", false},
         {"EF\n", true},   {"\n", true},       {std::string("x\0y\n", 4), true},
         {"tail", true},
@@ -54,10 +65,30 @@ TEST(HexLineInputTest, EmptyFileGivesNothing) {
     EXPECT_TRUE(ReadPieces("", 16).empty());
 }
 
+// A text in memory is read as the same file would be, and Reset returns the
+// input to files.
+TEST(HexLineInputTest, TextGivesWhatTheFileGives) {
+    const std::string text = std::string("ab\r\n0123456789ABCDEF\n\nx\0y\n", 26) + "tail";
+    HexLineInput input(3);
+    input.ReadFrom(text);
+    EXPECT_EQ(Drain(input, nullptr), ReadPieces(text, 3));
+    input.ReadFrom("");
+    EXPECT_TRUE(Drain(input, nullptr).empty());
+    input.Reset();
+    EXPECT_TRUE(Drain(input, nullptr).empty());
+}
+
 TEST(HexLineInputTest, ReadErrorIsToldFromTheEnd) {
+#ifdef _WIN32
+    // Folders cannot be opened as streams there.
+    test::UnreadableStream unreadable("line_input_unreadable");
+    std::FILE* file = unreadable.Release();
+    ASSERT_NE(file, nullptr);
+#else
     // Opening a directory for reading works; reading it fails.
     std::FILE* file = std::fopen(::testing::TempDir().c_str(), "r");
     ASSERT_NE(file, nullptr);
+#endif
     HexLineInput input;
     char line[8];
     std::size_t length = 0;

@@ -206,9 +206,9 @@ TEST(OpenHexFileTest, AsksForHexFilesAndOpensTheChoice) {
 }
 
 TEST(NextHexRecordErrors, ReadErrorEndsWithTheFlagSet) {
+    test::UnreadableStream unreadable("write_only");
     HexFileReader reader;
-    // A stream open for writing only: every read fails.
-    reader.file = std::fopen(test::WriteHexTestFile("write_only", "").c_str(), "w");
+    reader.file = unreadable.Release();
     ASSERT_NE(reader.file, nullptr);
     uint32_t address = 0;
     const uint16_t* words = nullptr;

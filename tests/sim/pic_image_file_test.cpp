@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include "pic/hex_test_files.h"
+#ifdef _WIN32
+#include "base/win32_text.h"
+#endif
 
 namespace {
 
@@ -64,7 +67,11 @@ TEST(SimulatedPicFile, SaveIntoMissingFolderFailsWithReason) {
     sim::PicMemory memory;
     std::string error;
     EXPECT_FALSE(sim::SaveSimulatedPic(TempPath("no-such-dir/pic.hex"), memory, error));
+#ifdef _WIN32
+    EXPECT_NE(error.find(tavlo::SystemErrorText(ERROR_PATH_NOT_FOUND)), std::string::npos) << error;
+#else
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+#endif
 }
 
 }  // namespace

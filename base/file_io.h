@@ -1,0 +1,37 @@
+#pragma once
+// What the program needs of the system's files and console, with one source per
+// system (file_io_posix.cpp, file_io_win32.cpp). Paths are UTF-8 on every
+// system; on Windows they go to the wide-character calls, so that any name the
+// file system allows can be opened whatever the code page.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace tavlo {
+
+enum class FileRefusal { None, CannotOpen, NotRegularFile };
+
+// Opens `path` for reading in binary mode without ever blocking, and refuses
+// anything that is not a regular file: a FIFO without a writer would block the
+// open, a device such as /dev/zero or NUL never ends or gives nothing, and a
+// folder has no content. Null on a refusal, with the reason in `refusal`.
+std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal);
+
+enum class PathState { Missing, Present, Unknown };
+// Whether something exists at `path`; Unknown, with the system's text in
+// `error`, when the system cannot tell (no right to look, a bad name).
+PathState ProbePath(const std::string& path, std::string& error);
+
+// Whether `stream` is an interactive terminal (a console on Windows; the NUL
+// device is none).
+bool IsTerminal(std::FILE* stream);
+
+// The program's arguments in UTF-8: on Windows from the wide command line (the
+// narrow one is in the ANSI code page), elsewhere as given. On Windows it also
+// sets the console to show UTF-8 and the standard streams to binary, so that a
+// program writes the same bytes on every system (a line ends in "\n").
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
+
+}  // namespace tavlo

@@ -1,0 +1,108 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
+
+#include "base/file_io.h"
+#include "base/utf16.h"
+#include "base/win32_text.h"
+
+namespace tavlo {
+
+std::wstring WidePath(const std::string& path) {
+    const std::u16string wide = Utf8ToUtf16(path);
+    return std::wstring(wide.begin(), wide.end());
+}
+
+std::string SystemErrorText(unsigned long code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
+        0, nullptr);
+    std::string message;
+    if (length > 0 && text != nullptr) {
+        message = Utf16ToUtf8(std::u16string(text, text + length));
+    }
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.')) {
+        message.pop_back();
+    }
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal) {
+    refusal = FileRefusal::None;
+    // Backup semantics let a folder be opened too, to be refused as what it is.
+    // Others may go on reading and writing the file meanwhile, as on Linux.
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        refusal = FileRefusal::CannotOpen;
+        return nullptr;
+    }
+    // NUL and the console are character devices, pipes are pipes: only a file
+    // on a disk has an end to read to.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        refusal = FileRefusal::NotRegularFile;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        refusal = FileRefusal::CannotOpen;
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "rb");
+    if (file == nullptr) {
+        _close(fd);  // closes the handle too
+        refusal = FileRefusal::CannotOpen;
+    }
+    return file;
+}
+
+PathState ProbePath(const std::string& path, std::string& error) {
+    if (GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return PathState::Present;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
+        return PathState::Missing;
+    }
+    error = SystemErrorText(code);
+    return PathState::Unknown;
+}
+
+bool IsTerminal(std::FILE* stream) {
+    // _isatty is true for NUL as well; only a console has a console mode.
+    const intptr_t handle = _get_osfhandle(_fileno(stream));
+    DWORD mode = 0;
+    return handle != -1 && GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) != 0;
+}
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+    SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        const std::wstring_view argument(wide[i]);
+        arguments.push_back(Utf16ToUtf8(std::u16string(argument.begin(), argument.end())));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+}  // namespace tavlo
