@@ -97,7 +97,7 @@ done
 
 # tavlo-cli needs the C and C++ libraries only: nothing of Qt or of a display.
 depends=$(dpkg-deb --field "$(deb tavlo-cli)" Depends)
-names=$(echo "$depends" | tr ',' '\n' | sed 's/[ (].*//; s/^ *//' | sed 's/ *(.*//' | awk 'NF {print $1}')
+names=$(echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | awk 'NF {print $1}')
 closure=$({
   printf '%s\n' $names
   apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
