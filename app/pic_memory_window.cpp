@@ -336,9 +336,11 @@ void CPicMemoryWnd::OnCompare() {
     if (!chosen) {
         return;
     }
-    // Checked as Write PIC and the verify check a file.
+    // Checked as Write PIC and the verify check a file, but for the words the PIC
+    // does not have: nothing is sent here, and the comparison counts them as
+    // beyond the memory shown (data EEPROM of a PIC tool's file, say).
     HexImage image;
-    const HexCheckResult check = LoadHexImage(*chosen, image);
+    const HexCheckResult check = LoadHexImage(*chosen, image, false);
     if (!check.Ok()) {
         m_ui.ShowBox(
             {HexCheckMessage(check), kWindowCaption, BoxIcon::Exclamation, BoxButtons::Ok});
