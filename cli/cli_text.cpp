@@ -35,13 +35,30 @@ std::optional<uint64_t> ParseNumber(std::string_view text, bool allowHex) {
     return value;
 }
 
+namespace {
+
+// A typed value as a message shows it: a long one cut, so the error stays readable.
+std::string ShownValue(std::string_view text) {
+    constexpr std::size_t kLongest = 40;
+    if (text.size() <= kLongest) {
+        return std::string(text);
+    }
+    std::size_t cut = kLongest - 3;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 character
+    }
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+}  // namespace
+
 NumberCheck CheckNumber(std::string_view option, std::string_view text, bool allowHex, uint64_t low,
                         uint64_t high) {
     NumberCheck check;
     const std::optional<uint64_t> value = ParseNumber(text, allowHex);
     if (!value) {
         check.error =
-            std::string(option) + ": '" + std::string(text) + "' is not " +
+            std::string(option) + ": '" + ShownValue(text) + "' is not " +
             (allowHex ? "a number (decimal, or hexadecimal with 0x)" : "a decimal number");
     } else if (*value < low || *value > high) {
         // An option that takes addresses shows its range as addresses are written.
@@ -53,7 +70,7 @@ NumberCheck CheckNumber(std::string_view option, std::string_view text, bool all
             std::snprintf(hex, sizeof hex, "0x%04llX", static_cast<unsigned long long>(bound));
             return std::string(hex);
         };
-        check.error = std::string(option) + ": " + std::string(text) + " is out of range " +
+        check.error = std::string(option) + ": " + ShownValue(text) + " is out of range " +
                       shown(low) + " to " + shown(high);
     } else {
         check.value = *value;

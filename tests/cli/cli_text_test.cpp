@@ -51,6 +51,9 @@ TEST(CheckNumber, SaysWhichOptionAndWhy) {
               "--steps: 0 is out of range 1 to 128");
     EXPECT_EQ(CheckNumber("--from", "x1", true, 0, 10).error,
               "--from: 'x1' is not a number (decimal, or hexadecimal with 0x)");
+    // A long value is cut: the message stays readable.
+    EXPECT_EQ(CheckNumber("--steps", std::string(5000, 'x'), false, 1, 128).error,
+              "--steps: '" + std::string(37, 'x') + "...' is not a decimal number");
 }
 
 TEST(BackupWords, KeepsOnlyWordsThatExist) {
