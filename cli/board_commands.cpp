@@ -15,13 +15,25 @@ int RunList(Context& context) {
     if (!context.FinishChecks(checks)) {
         return kExitUsage;
     }
-    if (const int code = context.OpenPlatform(); code != kExitDone) {
+    if (const int code = context.OpenPlatform(Jumper::Normal); code != kExitDone) {
         return code;
     }
     const std::vector<BoardListing> boards =
         WaitForBoards(context.options.device, context.settings.waitSeconds);
+    context.result = nlohmann::json::array();
     for (const BoardListing& board : boards) {
-        std::fputs(BoardLine(board).c_str(), stdout);
+        if (context.settings.json) {
+            const auto orNull = [](const std::string& text) {
+                return text.empty() ? nlohmann::json() : nlohmann::json(text);
+            };
+            context.result.push_back({{"path", board.path},
+                                      {"serial", orNull(board.serialNumber)},
+                                      {"product", orNull(board.productName)},
+                                      {"input_length", board.lengths.input},
+                                      {"output_length", board.lengths.output}});
+        } else {
+            std::fputs(BoardLine(board).c_str(), stdout);
+        }
     }
     if (boards.empty()) {
         Error("no board");
@@ -41,7 +53,16 @@ int RunStatus(Context& context) {
         if (!result.Ok()) {
             return context.ReportOutcome(result, Jumper::Normal);
         }
-        std::printf("%s\n", FormatStatusBytes(bytes.data()).c_str());
+        if (context.settings.json) {
+            // Byte 1 is the status value the cut cycle waits on (signed, 0 = ready);
+            // the others are the board's and shown as they come.
+            const int value = static_cast<int8_t>(bytes[0]);
+            context.result = {{"status", value},
+                              {"ready", value == 0},
+                              {"bytes", std::vector<int>(bytes.begin(), bytes.end())}};
+        } else {
+            std::printf("%s\n", FormatStatusBytes(bytes.data()).c_str());
+        }
         return kExitDone;
     });
 }
@@ -57,7 +78,11 @@ int RunVersion(Context& context) {
         if (!result.Ok()) {
             return context.ReportOutcome(result, Jumper::Normal);
         }
-        std::printf("%s\n", text.c_str());
+        if (context.settings.json) {
+            context.result = {{"version", text}};
+        } else {
+            std::printf("%s\n", text.c_str());
+        }
         return kExitDone;
     });
 }

@@ -1,12 +1,18 @@
 #include "cli/cli_context.h"
 
+#ifndef _WIN32
+#include <sys/ioctl.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <thread>
 
 #include "base/file_io.h"
+#include "cli/trace_platform.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_check_english.h"
 #include "sim/demo_platform.h"
@@ -19,20 +25,20 @@ const char* JumperName(Jumper jumper) {
     return jumper == Jumper::Normal ? "normal" : "programming";
 }
 
-// The simulated desk: the demo platform, with TAVLO_SIMULATE_BOARDS boards (0,
-// 1 or 2; for tests of discovery), and with TAVLO_SIMULATE_SILENT a board that
-// never replies (for tests of the time-out). Neither is for operators.
-std::unique_ptr<sim::SimulatedPlatform> MakeSimulation(int boards) {
-    auto platform = sim::MakeDemoPlatform();
-    if (std::getenv("TAVLO_SIMULATE_SILENT") != nullptr) {
-        platform->Find(sim::kDemoBoardPath)->faults.silent = true;
+std::vector<std::string>& ErrorTexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// The terminal's width for the progress line; 80 when it cannot be known.
+unsigned TerminalColumns() {
+#ifndef _WIN32
+    winsize size{};
+    if (::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
     }
-    if (boards == 0) {
-        platform->Find(sim::kDemoBoardPath)->present = false;
-    } else if (boards >= 2) {
-        sim::AddSecondDemoBoard(*platform);
-    }
-    return platform;
+#endif
+    return 80;
 }
 
 // Finds the one board to use and attaches it; an exit code when there is none.
@@ -70,6 +76,21 @@ int AttachBoard(const std::string& device, const Settings& settings) {
 
 void Error(const std::string& text) {
     std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+    ErrorTexts().push_back(text);
+}
+
+std::string ErrorsSoFar() {
+    std::string text;
+    for (const std::string& line : ErrorTexts()) {
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+}
+
+std::string Hex4(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
 }
 
 uint64_t NumberChecks::operator()(const char* option, const std::string& text, bool allowHex,
@@ -102,6 +123,7 @@ void CliHost::Pause(uint32_t millis) {
 }
 
 bool CliHost::Progress(uint64_t done, uint64_t total) {
+    m_lastDone = done;
     if (!m_showProgress) {
         return true;
     }
@@ -109,7 +131,12 @@ bool CliHost::Progress(uint64_t done, uint64_t total) {
     const uint64_t step = total / 100 + 1;
     if (done == total || done / step != m_lastStep) {
         m_lastStep = done / step;
-        std::fprintf(stderr, "\r%s", ProgressBarText(done, total, m_unit).c_str());
+        const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - m_start);
+        std::fprintf(stderr, "\r%s",
+                     ProgressLineText(done, total, m_unit, static_cast<uint64_t>(elapsed.count()),
+                                      TerminalColumns())
+                         .c_str());
         std::fflush(stderr);
         m_drawn = true;
     }
@@ -135,6 +162,19 @@ bool Context::FinishChecks(NumberChecks& checks) {
     if (options.progress && options.noProgress) {
         checks.errors.push_back("--progress and --no-progress exclude each other");
     }
+    if (!options.fault.empty()) {
+        settings.fault = sim::ParseRehearsedFault(options.fault);
+        if (!settings.fault) {
+            std::string kinds;
+            for (const sim::RehearsedFaultInfo& info : sim::RehearsedFaults()) {
+                kinds += (kinds.empty() ? "" : ", ") + std::string(info.name);
+            }
+            checks.errors.push_back("--simulate-fault: unknown fault '" + options.fault +
+                                    "' (one of " + kinds + ")");
+        } else if (options.simulate->count() == 0) {
+            checks.errors.push_back("--simulate-fault needs --simulate");
+        }
+    }
     if (!checks.errors.empty()) {
         for (const std::string& error : checks.errors) {
             Error(error);
@@ -145,17 +185,22 @@ bool Context::FinishChecks(NumberChecks& checks) {
     settings.quiet = options.quiet;
     settings.progress =
         options.progress || (!options.noProgress && !options.quiet && IsTerminal(stderr));
-    settings.waitForOperator = !options.yes && !settings.simulate && IsTerminal(stdin);
+    // The simulated board stops at the RESET prompt as a real one does, for an
+    // operator at a terminal to try it.
+    settings.waitForOperator = !options.yes && IsTerminal(stdin);
+    settings.json = options.json;
+    settings.trace = options.trace;
     return true;
 }
 
-int Context::OpenPlatform() {
+int Context::OpenPlatform(Jumper jumper) {
     if (settings.simulate) {
-        int boards = 1;
-        if (const char* count = std::getenv("TAVLO_SIMULATE_BOARDS")) {
-            boards = std::atoi(count);
+        auto simulation = sim::MakeDemoPlatform();
+        if (settings.fault) {
+            sim::ApplyRehearsedFault(
+                *simulation, *settings.fault,
+                jumper == Jumper::Normal ? sim::Jumper::Normal : sim::Jumper::Programming);
         }
-        auto simulation = MakeSimulation(boards);
         session.simulated = simulation.get();
         if (!options.simulateFile.empty()) {
             session.picStore =
@@ -170,14 +215,19 @@ int Context::OpenPlatform() {
     } else {
         session.platform = hid::MakeSystemPlatform();
     }
-    InstallPlatform(session.platform.get());
+    hid::Platform* platform = session.platform.get();
+    if (settings.trace) {
+        session.trace = std::make_unique<TracePlatform>(*platform, start);
+        platform = session.trace.get();
+    }
+    InstallPlatform(platform);
     InstallMessageBoxService(&session.boxes);
     SetReadTimeoutMillis(static_cast<int>(settings.timeoutMs));
     return kExitDone;
 }
 
 int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command) {
-    if (const int code = OpenPlatform(); code != kExitDone) {
+    if (const int code = OpenPlatform(jumper); code != kExitDone) {
         return code;
     }
     if (const int code = AttachBoard(options.device, settings); code != kExitDone) {
@@ -286,19 +336,39 @@ std::string BoardLine(const BoardListing& board) {
 
 std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool told = false;
     for (;;) {
         std::vector<BoardListing> boards = MatchingBoards(device);
         if (!boards.empty() || std::chrono::steady_clock::now() >= deadline) {
             return boards;
         }
+        // Said once, to an operator at a terminal: a script knows what it asked for.
+        if (!told && IsTerminal(stderr)) {
+            std::fprintf(stderr,
+                         "%s: waiting up to %llu s for the board: check the USB cable and, "
+                         "for read/erase/write/verify, the jumper in programming position\n",
+                         kProgram, static_cast<unsigned long long>(seconds));
+            told = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
 
-int LoadImage(const std::string& path, HexImage& image) {
-    const HexCheckResult check = LoadHexImage(path, image);
+int LoadImage(Context& context, const std::string& path, HexImage& image) {
+    HexCheckResult check;
+    if (path == "-") {
+        const std::string text{std::istreambuf_iterator<char>(std::cin),
+                               std::istreambuf_iterator<char>()};
+        check = LoadHexImageText(text, image);
+    } else {
+        check = LoadHexImage(path, image);
+    }
     if (!check.Ok()) {
-        Error(path + ": HEX file refused: " + HexCheckMessageEnglish(check));
+        Error((path == "-" ? std::string("standard input") : path) +
+              ": HEX file refused: " + HexCheckMessageEnglish(check));
+        if (check.line != 0) {
+            context.errorDetails["line"] = check.line;
+        }
         return kExitHexRefused;
     }
     return kExitDone;

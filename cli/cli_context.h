@@ -6,9 +6,12 @@
 // runs through this context from the subcommand's callback.
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "ops/operation.h"
 #include "pic/hex_image.h"
 #include "sim/pic_store.h"
+#include "sim/rehearsed_faults.h"
 #include "sim/simulated_platform.h"
 #include "transport/hid_platform.h"
 #include "transport/transport.h"
@@ -25,8 +29,10 @@ namespace tavlo::cli {
 
 inline constexpr const char* kProgram = "tavlo-cli";
 
-// Prints "tavlo-cli: TEXT" on stderr.
+// Prints "tavlo-cli: TEXT" on stderr, and keeps TEXT for the JSON error.
 void Error(const std::string& text);
+// Every text Error printed in this run, one per line.
+std::string ErrorsSoFar();
 
 // The global options as typed, before any check.
 struct GlobalOptions {
@@ -39,6 +45,9 @@ struct GlobalOptions {
     bool quiet = false;
     bool progress = false;
     bool noProgress = false;
+    bool json = false;
+    bool trace = false;
+    std::string fault;
 };
 
 // The checked values the commands run with.
@@ -49,6 +58,9 @@ struct Settings {
     bool waitForOperator = true;
     uint64_t waitSeconds = 0;
     uint64_t timeoutMs = kReadTimeoutMs;
+    bool json = false;
+    bool trace = false;
+    std::optional<sim::RehearsedFault> fault;
 };
 
 // Numbers, checked as the window's fields check them; every error is kept so
@@ -76,6 +88,8 @@ public:
     void Pause(uint32_t millis) override;
     bool Progress(uint64_t done, uint64_t total) override;
     void EndProgress();
+    // The units done when Progress was last told, drawn or not.
+    uint64_t LastDone() const { return m_lastDone; }
 
 private:
     bool m_showLog;
@@ -83,6 +97,8 @@ private:
     const char* m_unit;
     bool m_drawn = false;
     uint64_t m_lastStep = UINT64_MAX;
+    uint64_t m_lastDone = 0;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
 enum class Jumper { Normal, Programming };
@@ -92,6 +108,7 @@ struct Session {
     std::unique_ptr<hid::Platform> platform;
     sim::SimulatedPlatform* simulated = nullptr;       // set with --simulate
     std::unique_ptr<sim::SimulatedPicStore> picStore;  // set with --simulate=FILE
+    std::unique_ptr<hid::Platform> trace;              // with --trace: installed over `platform`
     StderrBoxes boxes;
 };
 
@@ -101,6 +118,11 @@ public:
     Settings settings;
     Session session;
     int exitCode = kExitDone;  // what the command's callback ended with
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    // With --json: the document a command that succeeds prints, and what a
+    // failure adds to its error object (the refused record, ...).
+    nlohmann::json result;
+    nlohmann::json errorDetails = nlohmann::json::object();
 
     // Starts the checks with the global numbers, which come first.
     NumberChecks StartChecks();
@@ -108,8 +130,9 @@ public:
     // settings; false when the command must not run.
     bool FinishChecks(NumberChecks& checks);
 
-    // The platform for this run (the simulated desk with --simulate), installed.
-    int OpenPlatform();
+    // The platform for this run (the simulated desk with --simulate, set up for
+    // a command that needs the jumper in `jumper` position), installed.
+    int OpenPlatform(Jumper jumper);
     // Opens the platform, attaches the one board, sets the simulated jumper, runs
     // `command`, and keeps the simulated PIC when the run changed it.
     int RunOnBoard(Jumper jumper, const std::function<int()>& command);
@@ -129,12 +152,17 @@ std::vector<BoardListing> MatchingBoards(const std::string& device);
 std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seconds);
 std::string BoardLine(const BoardListing& board);
 
-// Loads and checks a HEX file before anything goes to the board.
-int LoadImage(const std::string& path, HexImage& image);
+// Loads and checks a HEX file before anything goes to the board; "-" reads
+// standard input.
+int LoadImage(Context& context, const std::string& path, HexImage& image);
+
+// "0x1A2B": a word address or a checksum as PIC tools print them.
+std::string Hex4(uint32_t value);
 
 // Each group of commands adds its subcommands, in the order --help lists them.
 void AddBoardCommands(CLI::App& app, Context& context);
 void AddMachineCommands(CLI::App& app, Context& context);
 void AddPicCommands(CLI::App& app, Context& context);
+void AddFileCommands(CLI::App& app, Context& context);
 
 }  // namespace tavlo::cli

@@ -44,8 +44,17 @@ NumberCheck CheckNumber(std::string_view option, std::string_view text, bool all
             std::string(option) + ": '" + std::string(text) + "' is not " +
             (allowHex ? "a number (decimal, or hexadecimal with 0x)" : "a decimal number");
     } else if (*value < low || *value > high) {
+        // An option that takes addresses shows its range as addresses are written.
+        const auto shown = [allowHex](uint64_t bound) {
+            if (!allowHex) {
+                return std::to_string(bound);
+            }
+            char hex[24];
+            std::snprintf(hex, sizeof hex, "0x%04llX", static_cast<unsigned long long>(bound));
+            return std::string(hex);
+        };
         check.error = std::string(option) + ": " + std::string(text) + " is out of range " +
-                      std::to_string(low) + " to " + std::to_string(high);
+                      shown(low) + " to " + shown(high);
     } else {
         check.value = *value;
     }
@@ -109,6 +118,35 @@ std::string ProgressBarText(uint64_t done, uint64_t total, const char* unit, uns
                                      static_cast<unsigned long long>(done),
                                      static_cast<unsigned long long>(total), unit);
     text.append(tail, static_cast<size_t>(length));
+    return text;
+}
+
+std::string ProgressLineText(uint64_t done, uint64_t total, const char* unit,
+                             uint64_t elapsedSeconds, unsigned columns) {
+    const auto clock = [](uint64_t seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%llu:%02llu",
+                      static_cast<unsigned long long>(seconds / 60),
+                      static_cast<unsigned long long>(seconds % 60));
+        return std::string(text);
+    };
+    std::string times = "  " + clock(elapsedSeconds);
+    if (done > 0 && done < total) {
+        // What is left, at the pace so far.
+        times += ", " + clock(elapsedSeconds * (total - done) / done) + " left";
+    }
+    // The widest bar that keeps the line inside the terminal: a line that
+    // wraps would be redrawn below itself at every step.
+    const size_t fixed = ProgressBarText(done, total, unit, 0).size() + times.size();
+    const unsigned usable = columns > 0 ? columns - 1 : 0;
+    unsigned width = 30;
+    if (fixed + width > usable) {
+        width = usable > fixed + 4 ? static_cast<unsigned>(usable - fixed) : 0;
+    }
+    std::string text = ProgressBarText(done, total, unit, width) + times;
+    if (text.size() > usable) {
+        text.resize(usable);
+    }
     return text;
 }
 

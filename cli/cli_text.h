@@ -59,4 +59,10 @@ std::string FormatDifferences(const std::vector<ops::WordDifference>& difference
 // "[#########           ]  45%  3690/8200 words" for a bar `width` cells wide.
 std::string ProgressBarText(uint64_t done, uint64_t total, const char* unit, unsigned width = 30);
 
+// The progress line: the bar, the time elapsed and, once there is a pace, the
+// time left ("[####   ]  45%  3690/8200 words  0:12, 0:14 left"), never wider
+// than `columns` - 1 characters, the bar narrowed first.
+std::string ProgressLineText(uint64_t done, uint64_t total, const char* unit,
+                             uint64_t elapsedSeconds, unsigned columns);
+
 }  // namespace tavlo::cli

@@ -1,6 +1,11 @@
 // The machine's commands: the motors and the cut cycle (jumper: normal).
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <optional>
 
 #include "cli/cli_context.h"
 #include "ops/machine_ops.h"
@@ -21,6 +26,60 @@ struct CutOptions {
     std::string repeat = "1";
 };
 
+// The cut cycle's log in labelled English: the operations log the window's bare
+// numbers (each status poll, then the duration), which mean nothing on their own
+// in a terminal. The duration is the last line; it is told from the result.
+class CutHost : public CliHost {
+public:
+    CutHost(bool showLog, uint32_t repeat)
+        : CliHost(false, false, ""), m_showLog(showLog), m_repeat(repeat) {}
+
+    void Log(const std::string& line) override {
+        if (!m_started && m_repeat > 1) {
+            Progress(0, m_repeat);
+        }
+        m_started = true;
+        if (m_pending) {
+            Show(*m_pending);
+        }
+        m_pending = line;
+    }
+    bool Progress(uint64_t done, uint64_t total) override {
+        if (m_pending) {
+            Show(*m_pending);
+            m_pending.reset();
+        }
+        if (m_showLog) {
+            std::fprintf(stderr, "repetition %llu of %llu\n",
+                         static_cast<unsigned long long>(done + 1),
+                         static_cast<unsigned long long>(total));
+        }
+        return true;
+    }
+
+    std::vector<int> polls;  // every status value the ready wait read, in order
+
+private:
+    // A status poll is a number; the window's French notes on a stopped or busy
+    // cycle are left to the outcome's English message.
+    void Show(const std::string& line) {
+        char* end = nullptr;
+        const long value = std::strtol(line.c_str(), &end, 10);
+        if (line.empty() || *end != '\0') {
+            return;
+        }
+        polls.push_back(static_cast<int>(value));
+        if (m_showLog) {
+            std::fprintf(stderr, "status: %ld (%s)\n", value, value == 0 ? "ready" : "busy");
+        }
+    }
+
+    bool m_showLog;
+    uint32_t m_repeat;
+    bool m_started = false;
+    std::optional<std::string> m_pending;
+};
+
 int RunMotor(Context& context, const MotorOptions& options) {
     NumberChecks checks = context.StartChecks();
     // The window's Motors field is checked as the window checks it, although the
@@ -31,7 +90,9 @@ int RunMotor(Context& context, const MotorOptions& options) {
     }
     const bool on = options.state == "on";
     return context.RunOnBoard(Jumper::Normal, [&context, on] {
-        return context.ReportOutcome(ops::Motors(on), Jumper::Normal);
+        const int code = context.ReportOutcome(ops::Motors(on), Jumper::Normal);
+        context.result = {{"motors", on ? "on" : "off"}};
+        return code;
     });
 }
 
@@ -47,8 +108,21 @@ int RunCut(Context& context, const CutOptions& options) {
         return kExitUsage;
     }
     return context.RunOnBoard(Jumper::Normal, [&context, &params] {
-        CliHost host(!context.settings.quiet, false, "");
-        return context.ReportOutcome(ops::CutCycle(params, host), Jumper::Normal);
+        CutHost host(!context.settings.quiet && !context.settings.json, params.repeat);
+        const ops::Result result = ops::CutCycle(params, host);
+        if (!context.settings.quiet && !context.settings.json) {
+            std::fprintf(stderr, "duration: %lld us (cut command and step data%s)\n",
+                         static_cast<long long>(result.micros),
+                         params.repeat > 1 ? ", last repetition" : "");
+        }
+        context.result = {{"direction", params.back ? "back" : "forward"},
+                          {"steps", params.steps},
+                          {"tempo", params.tempo},
+                          {"motors", params.motors},
+                          {"repeat", params.repeat},
+                          {"status_polls", host.polls},
+                          {"duration_us", result.micros}};
+        return context.ReportOutcome(result, Jumper::Normal);
     });
 }
 

@@ -5,24 +5,42 @@
 // its own file and runs from its subcommand's callback.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/file_io.h"
 #include "base/version.h"
 #include "cli/cli_context.h"
+#include "sim/rehearsed_faults.h"
 
 namespace tavlo::cli {
 namespace {
 
 std::string Footer() {
-    return "Exit codes:\n"
+    std::string faults;
+    for (const sim::RehearsedFaultInfo& info : sim::RehearsedFaults()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-14s%s\n", info.name, info.what);
+        faults += line;
+    }
+    return "The RESET prompt: read, erase, write, verify and blank-check start the board's boot\n"
+           "loader, then stop at \"Press the board's RESET button now, then press Enter\": with\n"
+           "the jumper in programming position, press RESET on the board, then Enter. write\n"
+           "stops there a second time before it verifies. --yes, or no terminal on standard\n"
+           "input, assumes RESET was pressed and does not stop. The simulated board stops as a\n"
+           "real one does.\n"
+           "\n"
+           "Faults of the simulated board, to rehearse a script (--simulate-fault=KIND):\n" +
+           faults +
+           "\n"
+           "Exit codes:\n"
            "  0  done\n"
            "  1  usage error (unknown option or command, a number out of range, a missing\n"
            "     argument), or the RESET prompt answered with end of input\n"
            "  2  no board (none within --wait, several and no --device, or --device matches none)\n"
            "  3  transfer failed (write refused, no reply within the time-out, board gone)\n"
-           "  4  verify: the PIC differs from the file\n"
+           "  4  verify: the PIC differs from the file; blank-check: the PIC is not blank\n"
            "  5  the HEX file is refused (unreadable, not a regular file, malformed), or the\n"
            "     output file cannot be written\n"
            "  6  the boot loader refused a record\n";
@@ -48,6 +66,74 @@ void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
                  "A progress bar on stderr (default: when stderr "
                  "is a terminal)");
     app.add_flag("--no-progress", options.noProgress, "No progress bar");
+    app.add_flag("--json", options.json,
+                 "One JSON document on stdout for every command, errors included");
+    app.add_flag("--trace", options.trace,
+                 "Every report sent (>) and received (<) on stderr: microseconds since the "
+                 "start, then its bytes in hex");
+    app.add_option(
+           "--simulate-fault", options.fault,
+           "With --simulate: the simulated board fails as KIND does (listed in tavlo-cli --help)")
+        ->type_name("KIND");
+}
+
+std::string GlobalOptionsText(const CLI::App& app) {
+    std::string text = "Global options (before or after the command):\n";
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_name() == "--help" || option->get_name() == "--version") {
+            continue;
+        }
+        std::string name = option->get_name(false, true);
+        if (!option->get_type_name().empty()) {
+            name += " " + option->get_type_name();
+        }
+        char line[256];
+        std::snprintf(line, sizeof line, "  %-32s %s\n", name.c_str(),
+                      option->get_description().c_str());
+        text += line;
+    }
+    text += "The exit codes: tavlo-cli --help.\n";
+    return text;
+}
+
+// "tavlo-cli: ..." for every message of the parser, and an unknown command named.
+std::string ParserMessage(const CLI::App* app, const CLI::Error& error) {
+    std::string text = error.what();
+    if (app->get_subcommands().empty()) {
+        const std::vector<std::string> extras = app->remaining();
+        if (!extras.empty() && !extras.front().empty() && extras.front()[0] != '-') {
+            text = "unknown command '" + extras.front() + "'";
+        }
+    }
+    return std::string(kProgram) + ": " + text + "\nRun with --help for more information.\n";
+}
+
+// With --json the parser's failure is a document too; the flag itself may be
+// what the parser did not reach, so the arguments are looked at as typed.
+bool JsonAsked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A path or a message need not be UTF-8: such bytes are replaced, not thrown on.
+std::string Dump(const nlohmann::json& document) {
+    return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void PrintError(int code, const std::string& message, const nlohmann::json& details,
+                nlohmann::json document) {
+    if (!document.is_object()) {
+        document = nlohmann::json::object();
+    }
+    nlohmann::json error = details;
+    error["code"] = code;
+    error["message"] = message;
+    document["error"] = std::move(error);
+    std::printf("%s\n", Dump(document).c_str());
 }
 
 }  // namespace
@@ -66,17 +152,41 @@ int Main(int argc, char** argv) {
     app.set_version_flag("--version", std::string(kProgram) + " " + kVersion,
                          "Show the version and exit");
     app.require_subcommand(1, 1);
-    app.footer(Footer());
+    // Global options are taken after the command too: `read --yes -o b.hex`.
+    app.fallthrough();
+    app.failure_message(ParserMessage);
     AddGlobalOptions(app, context.options);
     AddBoardCommands(app, context);
     AddMachineCommands(app, context);
     AddPicCommands(app, context);
+    AddFileCommands(app, context);
+    // The exit codes once, in the main help; each command's help lists the global
+    // options once, as they may come after the command.
+    app.footer(Footer());
+    const std::string globals = GlobalOptionsText(app);
+    for (CLI::App* command : app.get_subcommands({})) {
+        command->footer(globals);
+    }
 
     // The chosen command runs from its callback, once every option is parsed.
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? kExitDone : kExitUsage;
+        const int code = app.exit(e) == 0 ? kExitDone : kExitUsage;
+        if (code != kExitDone && JsonAsked(argc, argv)) {
+            std::string message = ParserMessage(&app, e);
+            message = message.substr(std::strlen(kProgram) + 2);
+            PrintError(code, message.substr(0, message.find('\n')), nlohmann::json::object(),
+                       nlohmann::json());
+        }
+        return code;
+    }
+    if (context.options.json) {
+        if (context.exitCode == kExitDone) {
+            std::printf("%s\n", Dump(context.result).c_str());
+        } else {
+            PrintError(context.exitCode, ErrorsSoFar(), context.errorDetails, context.result);
+        }
     }
     std::fflush(stdout);
     return context.exitCode;

@@ -1,5 +1,5 @@
 // The PIC's commands through its boot loader (jumper: programming): read,
-// erase, write and verify.
+// erase, write, verify and blank-check.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -9,14 +9,20 @@
 #include "cli/cli_context.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_image.h"
+#include "pic/pic_reports.h"
 
 namespace tavlo::cli {
 namespace {
+
+// A blank PIC word: every one of its 14 bits set.
+constexpr uint16_t kBlankWord = 0x3FFF;
+constexpr size_t kNonBlankShown = 10;
 
 struct ReadOptions {
     std::string from;
     std::string words;
     std::string output;
+    bool verify = false;
 };
 
 struct WriteOptions {
@@ -29,8 +35,13 @@ struct VerifyOptions {
     std::string file;
 };
 
-int Compare(Context& context, const HexImage& image) {
-    const std::vector<HexWord> expected = HexImageWords(image);
+const char* Plural(uint64_t count) {
+    return count == 1 ? "" : "s";
+}
+
+// Reads back `expected` and compares. Every difference goes into the JSON
+// document; the text shows the first few.
+int Compare(Context& context, const std::vector<HexWord>& expected) {
     std::vector<ops::WordDifference> differences;
     ops::Result result;
     {
@@ -40,15 +51,49 @@ int Compare(Context& context, const HexImage& image) {
     if (!result.Ok()) {
         return context.ReportOutcome(result, Jumper::Programming);
     }
+    nlohmann::json listed = nlohmann::json::array();
+    for (const ops::WordDifference& d : differences) {
+        listed.push_back({{"address", d.address}, {"file", d.expected}, {"pic", d.actual}});
+    }
+    context.result["compared"] = expected.size();
+    context.result["differences"] = std::move(listed);
+    context.result["verified"] = differences.empty();
     if (!differences.empty()) {
-        std::fputs(FormatDifferences(differences).c_str(), stderr);
+        const std::string text = FormatDifferences(differences);
+        std::fputs(text.c_str(), stderr);
+        context.errorDetails["differences"] = differences.size();
+        Error(text.substr(0, text.find('\n')));
         return kExitVerifyFailed;
     }
     if (!context.settings.quiet) {
         std::fprintf(stderr, "verified: %zu word%s match%s\n", expected.size(),
-                     expected.size() == 1 ? "" : "s", expected.size() == 1 ? "es" : "");
+                     Plural(expected.size()), expected.size() == 1 ? "es" : "");
     }
     return kExitDone;
+}
+
+// The record the boot loader refused: the run stops at the first refused piece,
+// so it is the one that begins after the words already programmed.
+void NameRefusedRecord(Context& context, const HexImage& image, uint64_t wordsDone,
+                       uint16_t status) {
+    uint64_t before = 0;
+    for (const HexImageRecord& record : image.records) {
+        if (wordsDone < before + record.words.size()) {
+            const uint32_t address = record.wordAddress + static_cast<uint32_t>(wordsDone - before);
+            char text[128];
+            std::snprintf(text, sizeof text,
+                          "the boot loader refused the record at word %s (line %llu): "
+                          "status 0x%04X",
+                          Hex4(address).c_str(), static_cast<unsigned long long>(record.line),
+                          static_cast<unsigned>(status));
+            Error(text);
+            context.errorDetails["address"] = address;
+            context.errorDetails["line"] = record.line;
+            context.errorDetails["status"] = status;
+            return;
+        }
+        before += record.words.size();
+    }
 }
 
 int RunRead(Context& context, const ReadOptions& options) {
@@ -60,6 +105,9 @@ int RunRead(Context& context, const ReadOptions& options) {
     uint32_t count = kMemoryEnd - first;
     if (!options.words.empty()) {
         count = static_cast<uint32_t>(checks("--words", options.words, true, 1, count));
+    }
+    if (options.verify && options.output.empty()) {
+        checks.errors.push_back("--verify needs -o FILE: it compares the file written");
     }
     if (!context.FinishChecks(checks)) {
         return kExitUsage;
@@ -78,21 +126,38 @@ int RunRead(Context& context, const ReadOptions& options) {
             return context.ReportOutcome(result, Jumper::Programming);
         }
         if (options.output.empty()) {
-            const std::string text = FormatReadLines(first, words);
-            std::fwrite(text.data(), 1, text.size(), stdout);
+            if (context.settings.json) {
+                context.result = {{"address", first}, {"words", words}};
+            } else {
+                const std::string text = FormatReadLines(first, words);
+                std::fwrite(text.data(), 1, text.size(), stdout);
+            }
             return kExitDone;
         }
+        const std::vector<HexWord> kept = BackupWords(first, words);
+        const uint16_t checksum = ImageChecksum(kept);
         std::string reason;
-        if (!WriteFileAtomically(options.output, FormatHexWords(BackupWords(first, words)),
-                                 reason)) {
+        if (!WriteFileAtomically(options.output, FormatHexWords(kept), reason)) {
             Error(options.output + ": " + reason);
             return kExitHexRefused;
         }
+        context.result = {{"file", options.output}, {"words", kept.size()}, {"checksum", checksum}};
         if (!context.settings.quiet) {
-            std::fprintf(stderr, "%u word%s read into %s\n", count, count == 1 ? "" : "s",
-                         options.output.c_str());
+            std::fprintf(stderr, "%u word%s read into %s, checksum %s\n", count, Plural(count),
+                         options.output.c_str(), Hex4(checksum).c_str());
         }
-        return kExitDone;
+        if (!options.verify) {
+            return kExitDone;
+        }
+        // The file as written, read back from disk, against the PIC read again.
+        HexImage written;
+        if (const int code = LoadImage(context, options.output, written); code != kExitDone) {
+            return code;
+        }
+        if (const int code = context.StartBootLoader(); code != kExitDone) {
+            return code;
+        }
+        return Compare(context, HexImageWords(written));
     });
 }
 
@@ -105,7 +170,9 @@ int RunErase(Context& context) {
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
         }
-        return context.ReportOutcome(ops::Erase(), Jumper::Programming);
+        const int code = context.ReportOutcome(ops::Erase(), Jumper::Programming);
+        context.result = {{"erased", code == kExitDone}};
+        return code;
     });
 }
 
@@ -116,26 +183,37 @@ int RunWrite(Context& context, const WriteOptions& options) {
     }
     // A HEX file is checked whole before any board is looked for.
     HexImage image;
-    if (const int code = LoadImage(options.file, image); code != kExitDone) {
+    if (const int code = LoadImage(context, options.file, image); code != kExitDone) {
         return code;
     }
     return context.RunOnBoard(Jumper::Programming, [&context, &options, &image] {
+        const std::vector<HexWord> words = HexImageWords(image);
+        const uint16_t checksum = ImageChecksum(words);
+        context.result = {{"file", options.file},       {"erased", false},
+                          {"words", image.WordCount()}, {"records", image.records.size()},
+                          {"checksum", checksum},       {"verified", false}};
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
         }
         ops::Result result;
+        uint64_t wordsDone = 0;
         {
             CliHost host(false, context.settings.progress, "words programmed");
             result = ops::ProgramImage(image, options.typeA, host);
+            wordsDone = host.LastDone();
+        }
+        if (result.outcome == ops::Outcome::Refused) {
+            NameRefusedRecord(context, image, wordsDone, result.status);
+            return kExitRefused;
         }
         if (!result.Ok()) {
             return context.ReportOutcome(result, Jumper::Programming);
         }
         if (!context.settings.quiet) {
-            const unsigned long long words = image.WordCount();
+            const unsigned long long count = image.WordCount();
             const size_t records = image.records.size();
-            std::fprintf(stderr, "programmed: %llu word%s in %zu record%s\n", words,
-                         words == 1 ? "" : "s", records, records == 1 ? "" : "s");
+            std::fprintf(stderr, "programmed: %llu word%s in %zu record%s, checksum %s\n", count,
+                         Plural(count), records, Plural(records), Hex4(checksum).c_str());
         }
         if (options.noVerify) {
             return kExitDone;
@@ -144,7 +222,7 @@ int RunWrite(Context& context, const WriteOptions& options) {
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
         }
-        return Compare(context, image);
+        return Compare(context, words);
     });
 }
 
@@ -154,14 +232,72 @@ int RunVerify(Context& context, const VerifyOptions& options) {
         return kExitUsage;
     }
     HexImage image;
-    if (const int code = LoadImage(options.file, image); code != kExitDone) {
+    if (const int code = LoadImage(context, options.file, image); code != kExitDone) {
         return code;
     }
-    return context.RunOnBoard(Jumper::Programming, [&context, &image] {
+    return context.RunOnBoard(Jumper::Programming, [&context, &options, &image] {
+        const std::vector<HexWord> words = HexImageWords(image);
+        context.result = {{"file", options.file}, {"checksum", ImageChecksum(words)}};
+        if (!context.settings.quiet) {
+            std::fprintf(stderr, "%s: %zu word%s, checksum %s\n", options.file.c_str(),
+                         words.size(), Plural(words.size()), Hex4(ImageChecksum(words)).c_str());
+        }
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
         }
-        return Compare(context, image);
+        return Compare(context, words);
+    });
+}
+
+int RunBlankCheck(Context& context) {
+    NumberChecks checks = context.StartChecks();
+    if (!context.FinishChecks(checks)) {
+        return kExitUsage;
+    }
+    return context.RunOnBoard(Jumper::Programming, [&context] {
+        if (const int code = context.StartBootLoader(); code != kExitDone) {
+            return code;
+        }
+        std::vector<uint16_t> read;
+        ops::Result result;
+        {
+            CliHost host(false, context.settings.progress, "words");
+            result = ops::ReadRange(0, kMemoryEnd, read, host);
+        }
+        if (!result.Ok()) {
+            return context.ReportOutcome(result, Jumper::Programming);
+        }
+        const std::vector<HexWord> words = BackupWords(0, read);
+        std::vector<HexWord> nonBlank;
+        for (const HexWord& word : words) {
+            if ((word.value & kBlankWord) != kBlankWord) {
+                nonBlank.push_back(word);
+            }
+        }
+        nlohmann::json shown = nlohmann::json::array();
+        std::string text;
+        for (size_t i = 0; i < nonBlank.size() && i < kNonBlankShown; ++i) {
+            shown.push_back({{"address", nonBlank[i].address}, {"value", nonBlank[i].value}});
+            text += "  " + Hex4(nonBlank[i].address) + ": " + Hex4(nonBlank[i].value) + "\n";
+        }
+        context.result = {{"words", words.size()},
+                          {"blank", nonBlank.empty()},
+                          {"non_blank_count", nonBlank.size()},
+                          {"non_blank", std::move(shown)}};
+        if (!nonBlank.empty()) {
+            std::fprintf(stderr, "blank-check: %zu of %zu words are not blank (address: value)\n%s",
+                         nonBlank.size(), words.size(), text.c_str());
+            if (nonBlank.size() > kNonBlankShown) {
+                std::fprintf(stderr, "  ... and %zu more\n", nonBlank.size() - kNonBlankShown);
+            }
+            Error("not blank: " + std::to_string(nonBlank.size()) + " word" +
+                  Plural(nonBlank.size()) + " from " + Hex4(nonBlank.front().address));
+            return kExitVerifyFailed;
+        }
+        if (!context.settings.quiet) {
+            std::fprintf(stderr, "blank: all %zu words read 0x3FFF\n", words.size());
+        }
+        return kExitDone;
     });
 }
 
@@ -181,6 +317,8 @@ void AddPicCommands(CLI::App& app, Context& context) {
     read->add_option("-o", readOptions->output,
                      "Write an Intel HEX file that write accepts, in place of the text lines")
         ->type_name("FILE");
+    read->add_flag("--verify", readOptions->verify,
+                   "With -o: read the PIC again and compare it with the file written");
     read->callback([&context, readOptions] { context.exitCode = RunRead(context, *readOptions); });
 
     CLI::App* erase = app.add_subcommand("erase", "Erase the PIC (jumper: programming)");
@@ -191,7 +329,8 @@ void AddPicCommands(CLI::App& app, Context& context) {
         app.add_subcommand("write",
                            "Check the whole HEX file, program it, then read back and compare every "
                            "programmed word (jumper: programming)");
-    write->add_option("FILE", writeOptions->file, "Intel HEX file")->required();
+    write->add_option("FILE", writeOptions->file, "Intel HEX file, - for standard input")
+        ->required();
     write->add_flag("--type-a", writeOptions->typeA, "The PIC is of type A");
     write->add_flag("--no-verify", writeOptions->noVerify, "Do not read back and compare");
     write->callback(
@@ -200,9 +339,16 @@ void AddPicCommands(CLI::App& app, Context& context) {
     auto verifyOptions = std::make_shared<VerifyOptions>();
     CLI::App* verify = app.add_subcommand(
         "verify", "Read back every word the HEX file names and compare (jumper: programming)");
-    verify->add_option("FILE", verifyOptions->file, "Intel HEX file")->required();
+    verify->add_option("FILE", verifyOptions->file, "Intel HEX file, - for standard input")
+        ->required();
     verify->callback(
         [&context, verifyOptions] { context.exitCode = RunVerify(context, *verifyOptions); });
+
+    CLI::App* blank = app.add_subcommand(
+        "blank-check",
+        "Read the program memory, ID words and configuration word; exit 0 when every word "
+        "is blank (0x3FFF), 4 otherwise (jumper: programming)");
+    blank->callback([&context] { context.exitCode = RunBlankCheck(context); });
 }
 
 }  // namespace tavlo::cli

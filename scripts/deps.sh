@@ -10,7 +10,7 @@
 #                     scripts/windows.sh: tavlo-cli.exe cross-built and tested here
 set -euo pipefail
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libcli11-dev)
+packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev)
 case "${1:-}" in
   "" | --tests) ;;  # the tests need nothing more than the build
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;

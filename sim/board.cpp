@@ -110,11 +110,14 @@ const std::vector<uint8_t>* Board::BootLoader(const uint8_t* report, size_t leng
         record.address = static_cast<uint16_t>(At(report, length, 1) | At(report, length, 2) << 8);
         const size_t dataWords = m_pendingDataWords - 1u;
         m_pendingDataWords = 0;
-        bool accepted = 3 + 2 * dataWords <= length;
+        bool accepted = 3 + 2 * dataWords <= length &&
+                        programmed.size() != static_cast<size_t>(refuseDataReportAt);
         for (size_t k = 0; accepted && k < dataWords; ++k) {
             const uint16_t word = static_cast<uint16_t>(report[3 + 2 * k] | report[4 + 2 * k] << 8);
             record.words.push_back(word);
-            accepted = memory.Write(record.address + static_cast<uint32_t>(k), word);
+            const bool corrupt = m_wordsProgrammed++ == static_cast<uint64_t>(corruptWordAt);
+            accepted = memory.Write(record.address + static_cast<uint32_t>(k),
+                                    corrupt ? static_cast<uint16_t>(word ^ 1u) : word);
         }
         record.status = accepted ? 0 : refusalStatus;
         std::vector<uint8_t>& reply = Reply();

@@ -75,6 +75,11 @@ public:
     uint32_t erases = 0;
     uint32_t reads = 0;
     uint16_t refusalStatus = 1;  // status of a refused data report
+    // Faults to rehearse with: the data report at this index (0-based, among
+    // `programmed`) is refused; the word at this index among the words programmed
+    // is kept with its lowest bit turned. -1: never.
+    int refuseDataReportAt = -1;
+    int corruptWordAt = -1;
 
     // True while step data or a data report is expected next.
     bool InTransfer() const { return m_pendingSteps > 0 || m_pendingDataWords > 0; }
@@ -92,6 +97,7 @@ private:
     uint32_t m_pendingSteps = 0;  // step data reports still expected
     uint8_t m_pendingDataWords = 0;
     bool m_pendingTypeA = false;
+    uint64_t m_wordsProgrammed = 0;
 };
 
 }  // namespace sim

@@ -245,6 +245,10 @@ hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, siz
         m_lastError = EBADF;
         return hid::WaitResult::Failed;
     }
+    if (device->faults.vanishAtRead >= 0 && device->readsSeen++ >= device->faults.vanishAtRead) {
+        device->vanished = true;
+        device->present = false;
+    }
     if (Vanishes(*device)) {
         m_lastError = ENODEV;
         return hid::WaitResult::Failed;

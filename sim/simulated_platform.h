@@ -28,6 +28,7 @@ struct Faults {
     int failWriteAt = -1;     // index among this device's writes (0-based); -1: never
     bool silent = false;      // never answers a read
     int vanishAtReport = -1;  // the n-th report (writes and reads, 0-based) finds it gone
+    int vanishAtRead = -1;    // the n-th read (0-based) finds it gone: a reply that never comes
 };
 
 struct WireEvent {
@@ -50,6 +51,7 @@ struct SimDevice {
     bool vanished = false;
     int reportsSeen = 0;
     int writesSeen = 0;
+    int readsSeen = 0;
     // Replies not read yet, oldest first: a small ring, as a device's input queue
     // is bounded; the oldest is dropped when it is full. Allocates nothing.
     static constexpr size_t kReplyQueue = 8;

@@ -179,19 +179,30 @@ TEST_P(CliExitCode, MatchesTheDocumentedCode) {
     const ExitCase& c = GetParam();
     std::vector<std::string> args = c.args;
     const std::string word2010 = TempName("word2010.hex");
+    const std::string sample = TempName("sample.hex");
+    const std::string bad = TempName("bad.hex");
     for (std::string& arg : args) {
         if (arg == "@word2010") {
             arg = WriteFile("word2010.hex", FormatHexWords({{0x2010, 0x0001}}));
+        } else if (arg == "@sample") {
+            // Two records of four words: 0x0000-0x0003 and 0x0004-0x0007.
+            arg = WriteFile("sample.hex",
+                            ":080000000100020003000400EE\n"
+                            ":080008000500060007000800D6\n:00000001FF\n");
+        } else if (arg == "@bad") {
+            arg = WriteFile("bad.hex", ":020000000100FD\n:0200000002\n:00000001FF\n");
         }
     }
     const CliRun run = RunCli(args, c.env);
     std::remove(word2010.c_str());
+    std::remove(sample.c_str());
+    std::remove(bad.c_str());
     EXPECT_EQ(run.code, c.code) << run.err;
     EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
 }
 
-const std::string kNoBoard = "TAVLO_SIMULATE_BOARDS=0";
-const std::string kTwoBoards = "TAVLO_SIMULATE_BOARDS=2";
+const std::string kNoBoard = "--simulate-fault=no-board";
+const std::string kTwoBoards = "--simulate-fault=two-boards";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliExitCode,
@@ -201,7 +212,17 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoCommand", {}, {}, 1, ""},
         ExitCase{"UnknownCommand", {"--simulate", "frobnicate"}, {}, 1, ""},
         ExitCase{"UnknownOption", {"--frobnicate", "status"}, {}, 1, ""},
-        ExitCase{"OptionAfterCommand", {"status", "--simulate"}, {}, 1, ""},
+        ExitCase{"GlobalOptionAfterCommand", {"status", "--simulate"}, {}, 0, ""},
+        ExitCase{"UnknownCommandNamed", {"bogus"}, {}, 1, "tavlo-cli: unknown command 'bogus'"},
+        ExitCase{"ParserMessageNamesTheProgram", {"--frobnicate", "status"}, {}, 1, "tavlo-cli: "},
+        ExitCase{"FromRangeInHex",
+                 {"--simulate", "read", "--from", "0x2008"},
+                 {},
+                 1,
+                 "out of range 0x0000 to 0x2007"},
+        ExitCase{"UnknownFault", {"--simulate", "--simulate-fault=melt", "status"}, {}, 1, "melt"},
+        ExitCase{
+            "FaultWithoutSimulate", {"--simulate-fault=silent", "status"}, {}, 1, "--simulate"},
         ExitCase{"MissingFile", {"--simulate", "write"}, {}, 1, ""},
         ExitCase{"MotorWithoutState", {"--simulate", "motor"}, {}, 1, ""},
         ExitCase{"CutSideways", {"--simulate", "cut", "sideways"}, {}, 1, ""},
@@ -218,15 +239,18 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "--words"},
         ExitCase{"TimeoutNotANumber", {"--simulate", "--timeout", "6s", "status"}, {}, 1, ""},
-        ExitCase{"NoBoard", {"--simulate", "status"}, {kNoBoard}, 2, "no board"},
+        ExitCase{"NoBoard", {"--simulate", kNoBoard, "status"}, {}, 2, "no board"},
+        ExitCase{"NoBoardAfterWait",
+                 {"--simulate", kNoBoard, "--wait", "1", "status"},
+                 {},
+                 2,
+                 "no board"},
+        ExitCase{"ListNoBoard", {"--simulate", kNoBoard, "list"}, {}, 2, "no board"},
         ExitCase{
-            "NoBoardAfterWait", {"--simulate", "--wait", "1", "status"}, {kNoBoard}, 2, "no board"},
-        ExitCase{"ListNoBoard", {"--simulate", "list"}, {kNoBoard}, 2, "no board"},
-        ExitCase{
-            "SeveralBoards", {"--simulate", "status"}, {kTwoBoards}, 2, "/dev/hidraw3\tKT-0002"},
+            "SeveralBoards", {"--simulate", kTwoBoards, "status"}, {}, 2, "/dev/hidraw3\tKT-0002"},
         ExitCase{"SeveralBoardsOneChosenBySerial",
-                 {"--simulate", "--device", "KT-0002", "status"},
-                 {kTwoBoards},
+                 {"--simulate", kTwoBoards, "--device", "KT-0002", "status"},
+                 {},
                  0,
                  ""},
         ExitCase{"DeviceMatchesNone",
@@ -235,13 +259,13 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "no board matches --device /dev/hidraw9"},
         ExitCase{"NoReplyToStatus",
-                 {"--simulate", "status"},
-                 {"TAVLO_SIMULATE_SILENT=1"},
+                 {"--simulate", "--simulate-fault=silent", "status"},
+                 {},
                  3,
                  "no reply from the board: is the jumper in the normal position?"},
         ExitCase{"NoReplyToRead",
-                 {"--simulate", "read"},
-                 {"TAVLO_SIMULATE_SILENT=1"},
+                 {"--simulate", "--simulate-fault=silent", "read"},
+                 {},
                  3,
                  "no reply from the board: is the jumper in the programming position?"},
         ExitCase{"FileMissing", {"--simulate", "verify", "/nonexistent/x.hex"}, {}, 5, "refused"},
@@ -250,7 +274,39 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--simulate", "write", "@word2010"},
                  {},
                  6,
-                 "status 0x0001"}),
+                 "status 0x0001"},
+        // The failures a script rehearses, each with its documented code.
+        ExitCase{"FaultSilentOnWrite",
+                 {"--simulate", "--simulate-fault=silent", "--timeout", "50", "write", "@sample"},
+                 {},
+                 3,
+                 "no reply from the board"},
+        ExitCase{"FaultRefuseRecord",
+                 {"--simulate", "--simulate-fault=refuse-record", "write", "@sample"},
+                 {},
+                 6,
+                 "refused the record at word 0x0004 (line 2): status 0x0001"},
+        ExitCase{"FaultMismatch",
+                 {"--simulate", "--simulate-fault=mismatch", "write", "@sample"},
+                 {},
+                 4,
+                 "verify: 1 word differs"},
+        ExitCase{"FaultUnplugOnWrite",
+                 {"--simulate", "--simulate-fault=unplug", "write", "@sample"},
+                 {},
+                 3,
+                 "transfer failed: "},
+        ExitCase{"FaultUnplugOnStatus",
+                 {"--simulate", "--simulate-fault=unplug", "status"},
+                 {},
+                 3,
+                 "transfer failed: "},
+        ExitCase{"FaultBusyCut",
+                 {"--simulate", "--simulate-fault=busy", "cut", "forward"},
+                 {},
+                 3,
+                 "busy"},
+        ExitCase{"CheckBadFile", {"check", "@bad"}, {}, 5, "HEX file refused: line 2: "}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

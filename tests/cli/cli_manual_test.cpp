@@ -43,7 +43,7 @@ std::set<std::string> HelpCommands(const std::string& help) {
     std::set<std::string> commands;
     std::istringstream lines(HelpSection(help, "Subcommands:"));
     std::string line;
-    static const std::regex command("^  ([a-z]+) ");
+    static const std::regex command("^  ([a-z][a-z-]*) ");
     std::smatch match;
     while (std::getline(lines, line)) {
         if (std::regex_search(line, match, command)) {
@@ -67,7 +67,7 @@ std::set<std::string> ManualCommands(const std::string& manual) {
     std::istringstream lines(manual);
     std::string line;
     bool inside = false, entry = false;
-    static const std::regex first("^(\\.B )?([a-z]+)");
+    static const std::regex first("^(\\.B )?([a-z][a-z-]*)");
     std::smatch match;
     while (std::getline(lines, line)) {
         if (line.rfind(".SH", 0) == 0) {

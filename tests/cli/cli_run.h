@@ -1,6 +1,6 @@
 #pragma once
 // Runs the built tavlo-cli as a script would: arguments, extra environment, no
-// terminal on stdin; gives back its exit code, stdout and stderr.
+// terminal on stdin (/dev/null, or the file given); gives back its exit code, stdout and stderr.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -133,12 +133,13 @@ inline CliRun RunCli(const std::vector<std::string>& args,
 #else
 
 inline CliRun RunCli(const std::vector<std::string>& args,
-                     const std::vector<std::string>& extraEnv = {}) {
+                     const std::vector<std::string>& extraEnv = {},
+                     const std::string& input = "/dev/null") {
     const std::string outPath = TempName("stdout");
     const std::string errPath = TempName("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

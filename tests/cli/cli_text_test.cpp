@@ -104,5 +104,34 @@ TEST(ProgressBarText, FillsInProportion) {
     EXPECT_EQ(ProgressBarText(0, 0, "words", 4), "[####] 100%  0/0 words");
 }
 
+TEST(ProgressLineText, ShowsTimesAndNeverWraps) {
+    struct Case {
+        const char* name;
+        uint64_t done;
+        uint64_t elapsed;
+        unsigned columns;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"WideTerminalFullBar", 4100, 12, 200,
+         "[###############               ]  50%  4100/8200 words  0:12, 0:12 left"},
+        {"NoPaceYet", 0, 0, 200, "[                              ]   0%  0/8200 words  0:00"},
+        {"NarrowBarFirst", 4100, 75, 60,
+         "[#########         ]  50%  4100/8200 words  1:15, 1:15 left"},
+        {"TooNarrowCutsTheLine", 4100, 75, 20, "[]  50%  4100/8200 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = ProgressLineText(c.done, 8200, "words", c.elapsed, c.columns);
+        EXPECT_EQ(line, c.expected);
+        EXPECT_LT(line.size(), c.columns);
+    }
+}
+
+TEST(CheckNumber, AddressRangesInHex) {
+    EXPECT_EQ(CheckNumber("--from", "0x2008", true, 0, 0x2007).error,
+              "--from: 0x2008 is out of range 0x0000 to 0x2007");
+}
+
 }  // namespace
 }  // namespace tavlo::cli

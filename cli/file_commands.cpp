@@ -1,0 +1,76 @@
+// The commands that need no board: `check` looks at a HEX file as `write`
+// would, so a script can refuse a bad firmware before it touches the board.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_context.h"
+#include "pic/hex_image.h"
+#include "pic/pic_reports.h"
+
+namespace tavlo::cli {
+namespace {
+
+struct CheckOptions {
+    std::string file;
+};
+
+// The runs of consecutive word addresses, first and last of each.
+std::vector<std::pair<uint32_t, uint32_t>> AddressRanges(const std::vector<HexWord>& words) {
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const HexWord& word : words) {
+        if (!ranges.empty() && ranges.back().second + 1 == word.address) {
+            ranges.back().second = word.address;
+        } else {
+            ranges.emplace_back(word.address, word.address);
+        }
+    }
+    return ranges;
+}
+
+int RunCheck(Context& context, const CheckOptions& options) {
+    NumberChecks checks = context.StartChecks();
+    if (!context.FinishChecks(checks)) {
+        return kExitUsage;
+    }
+    HexImage image;
+    if (const int code = LoadImage(context, options.file, image); code != kExitDone) {
+        return code;
+    }
+    const std::vector<HexWord> words = HexImageWords(image);
+    const uint16_t checksum = ImageChecksum(words);
+    nlohmann::json ranges = nlohmann::json::array();
+    std::string text;
+    for (const auto& [first, last] : AddressRanges(words)) {
+        ranges.push_back({{"first", first}, {"last", last}});
+        text += (text.empty() ? "" : ", ") + Hex4(first) + "-" + Hex4(last);
+    }
+    context.result = {{"file", options.file},
+                      {"words", words.size()},
+                      {"records", image.records.size()},
+                      {"ranges", std::move(ranges)},
+                      {"checksum", checksum}};
+    if (!context.settings.json) {
+        std::printf("words: %zu\nrecords: %zu\nranges: %s\nchecksum: %s\n", words.size(),
+                    image.records.size(), text.empty() ? "none" : text.c_str(),
+                    Hex4(checksum).c_str());
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+void AddFileCommands(CLI::App& app, Context& context) {
+    auto checkOptions = std::make_shared<CheckOptions>();
+    CLI::App* check = app.add_subcommand(
+        "check",
+        "Check a HEX file as write would, with no board: its words, records, address ranges "
+        "and checksum; exit 0, or 5 with the line refused");
+    check->add_option("FILE", checkOptions->file, "Intel HEX file, - for standard input")
+        ->required();
+    check->callback(
+        [&context, checkOptions] { context.exitCode = RunCheck(context, *checkOptions); });
+}
+
+}  // namespace tavlo::cli

@@ -1,0 +1,61 @@
+# bash completion for tavlo-cli: commands, options, HEX files, boards.
+_tavlo_cli() {
+    local cur prev words cword
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD-1]}
+    local commands="list status version motor cut read erase write verify blank-check check"
+    local globals="--device --simulate --simulate= --simulate-fault= --wait --timeout --yes -q --quiet --progress --no-progress --json --trace --help --version"
+    local faults="silent busy refuse-record mismatch unplug no-board two-boards"
+
+    case $prev in
+        --device)
+            # The boards present, by path (the first column of `list`).
+            COMPREPLY=($(compgen -W "$(tavlo-cli list 2>/dev/null | cut -f1)" -- "$cur"))
+            return ;;
+        -o)
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return ;;
+        --wait | --timeout | --from | --words | --steps | --tempo | --motors | --repeat)
+            return ;;
+    esac
+    case $cur in
+        --simulate-fault=*)
+            COMPREPLY=($(compgen -W "$faults" -- "${cur#--simulate-fault=}"))
+            return ;;
+        --simulate=*)
+            COMPREPLY=($(compgen -f -- "${cur#--simulate=}"))
+            return ;;
+    esac
+
+    # The command typed so far, if any.
+    local command="" i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        case " $commands " in
+            *" ${COMP_WORDS[i]} "*) command=${COMP_WORDS[i]}; break ;;
+        esac
+    done
+
+    local options=""
+    case $command in
+        "") if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W "$globals" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+            fi
+            return ;;
+        motor) options="--motors"
+            [[ $cur != -* ]] && { COMPREPLY=($(compgen -W "on off" -- "$cur")); return; } ;;
+        cut) options="--steps --tempo --motors --repeat"
+            [[ $cur != -* ]] && { COMPREPLY=($(compgen -W "forward back" -- "$cur")); return; } ;;
+        read) options="--from --words -o --verify" ;;
+        write) options="--type-a --no-verify" ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options $globals" -- "$cur"))
+    elif [[ $command == write || $command == verify || $command == check ]]; then
+        # HEX files, folders to reach them, and - for standard input.
+        COMPREPLY=($(compgen -f -X '!*.[hH][eE][xX]' -- "$cur") $(compgen -d -- "$cur"))
+        [[ -z $cur ]] && COMPREPLY+=(-)  # standard input
+    fi
+}
+complete -F _tavlo_cli tavlo-cli

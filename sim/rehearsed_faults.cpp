@@ -1,0 +1,70 @@
+#include "sim/rehearsed_faults.h"
+
+#include "sim/demo_platform.h"
+
+namespace sim {
+namespace {
+
+// The unplug comes while a reply is awaited: at the first one of a machine
+// command; in programming position after the boot loader's three-read preamble,
+// at the first reply of the work itself (a read, or the first record's status).
+constexpr int kReadsBeforeUnplugNormal = 0;
+constexpr int kReadsBeforeUnplugProgramming = 3;
+
+}  // namespace
+
+const std::vector<RehearsedFaultInfo>& RehearsedFaults() {
+    static const std::vector<RehearsedFaultInfo> faults = {
+        {RehearsedFault::Silent, "silent", "the board never replies (exit 3)"},
+        {RehearsedFault::Busy, "busy",
+         "the machine always reports busy: cut gives up after 30 s (exit 3)"},
+        {RehearsedFault::RefuseRecord, "refuse-record",
+         "the boot loader refuses the second record (exit 6)"},
+        {RehearsedFault::Mismatch, "mismatch",
+         "the first word is programmed wrong, so the verify fails (exit 4)"},
+        {RehearsedFault::Unplug, "unplug", "the board vanishes in the middle of the run (exit 3)"},
+        {RehearsedFault::NoBoard, "no-board", "no board is present (exit 2)"},
+        {RehearsedFault::TwoBoards, "two-boards",
+         "a second board (KT-0002, /dev/hidraw3) is present: --device chooses"},
+    };
+    return faults;
+}
+
+std::optional<RehearsedFault> ParseRehearsedFault(std::string_view name) {
+    for (const RehearsedFaultInfo& info : RehearsedFaults()) {
+        if (name == info.name) {
+            return info.fault;
+        }
+    }
+    return std::nullopt;
+}
+
+void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jumper jumper) {
+    SimDevice& device = *platform.Find(kDemoBoardPath);
+    switch (fault) {
+        case RehearsedFault::Silent:
+            device.faults.silent = true;
+            break;
+        case RehearsedFault::Busy:
+            device.board->idleStatus = 0x7F;
+            break;
+        case RehearsedFault::RefuseRecord:
+            device.board->refuseDataReportAt = 1;
+            break;
+        case RehearsedFault::Mismatch:
+            device.board->corruptWordAt = 0;
+            break;
+        case RehearsedFault::Unplug:
+            device.faults.vanishAtRead =
+                jumper == Jumper::Normal ? kReadsBeforeUnplugNormal : kReadsBeforeUnplugProgramming;
+            break;
+        case RehearsedFault::NoBoard:
+            device.present = false;
+            break;
+        case RehearsedFault::TwoBoards:
+            AddSecondDemoBoard(platform);
+            break;
+    }
+}
+
+}  // namespace sim

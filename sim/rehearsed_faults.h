@@ -1,0 +1,40 @@
+#pragma once
+// The failures a script must handle, played on cue by the simulated desk
+// (tavlo-cli --simulate-fault=KIND), so that they can be rehearsed without
+// breaking a real board.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/board.h"
+#include "sim/simulated_platform.h"
+
+namespace sim {
+
+enum class RehearsedFault {
+    Silent,        // the board never replies
+    Busy,          // the machine always reports busy
+    RefuseRecord,  // the boot loader refuses the second record
+    Mismatch,      // one word is programmed wrong, so a verify fails
+    Unplug,        // the board vanishes in the middle of the run
+    NoBoard,       // no board on the desk
+    TwoBoards,     // a second board on the desk
+};
+
+struct RehearsedFaultInfo {
+    RehearsedFault fault;
+    const char* name;  // as typed after --simulate-fault=
+    const char* what;  // one line for --help and the manual
+};
+
+// Every fault, in the order the help lists them.
+const std::vector<RehearsedFaultInfo>& RehearsedFaults();
+std::optional<RehearsedFault> ParseRehearsedFault(std::string_view name);
+
+// Sets the fault up on the demo desk before the run begins; `jumper` is the
+// position the run needs (it sets when an unplug comes).
+void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jumper jumper);
+
+}  // namespace sim

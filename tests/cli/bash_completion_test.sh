@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The bash completion offers what tavlo-cli takes: each case is a command line
+# with the cursor on its last word, and words the completion must offer.
+set -u
+source "$1"
+PATH="$(dirname "$2"):$PATH"  # the built tavlo-cli, for the boards of --device
+cd "$(mktemp -d)" || exit 1
+trap 'rm -rf "$PWD"' EXIT
+touch firmware.hex notes.txt
+
+failures=0
+check() {  # name, expected words, then the command line
+    local name=$1 expected=$2
+    shift 2
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _tavlo_cli
+    local offered=" ${COMPREPLY[*]} " word
+    for word in $expected; do
+        if [[ $offered != *" $word "* ]]; then
+            echo "FAIL $name: '$word' not offered; offered:$offered"
+            failures=$((failures + 1))
+        fi
+    done
+}
+refuse() {  # name, a word that must not be offered, then the command line
+    local name=$1 word=$2
+    shift 2
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _tavlo_cli
+    if [[ " ${COMPREPLY[*]} " == *" $word "* ]]; then
+        echo "FAIL $name: '$word' offered"
+        failures=$((failures + 1))
+    fi
+}
+
+check Commands "list status version motor cut read erase write verify blank-check check" tavlo-cli ""
+check CommandsAfterAGlobalOption "read write" tavlo-cli --yes ""
+check CommandPrefix "blank-check" tavlo-cli bl
+check GlobalOptions "--json --trace --simulate-fault= --device" tavlo-cli --
+check CommandOptionsAndGlobals "--from --words -o --verify --json" tavlo-cli read -
+check WriteTakesHexFiles "firmware.hex" tavlo-cli write ""
+refuse WriteSkipsOtherFiles notes.txt tavlo-cli write ""
+check CheckTakesHexFiles "firmware.hex" tavlo-cli check f
+check MotorState "on off" tavlo-cli motor ""
+check CutDirection "forward back" tavlo-cli cut ""
+check Faults "refuse-record" tavlo-cli --simulate-fault=re
+check ReadOutputAnyFile "notes.txt" tavlo-cli read -o n
+exit $((failures > 0))
