@@ -5,13 +5,13 @@
 
 #include "app/app_icon.h"
 #include "app/dialog_builder.h"
+#include "app/qt_text.h"
 #include "base/version.h"
 
 namespace tavlo {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogWindowFlags);
     setWindowIcon(AppIcon());
     const BuiltDialog built = BuildDialog(res::AboutDialogTemplate(), this);
     auto* ok = static_cast<QPushButton*>(built.byId.at(1));

@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 
 #include "app/app_icon.h"
+#include "app/qt_text.h"
 
 namespace tavlo {
 
@@ -19,7 +20,7 @@ using res::ControlTemplate;
 QFont DialogFont(const res::DialogTemplate& dialog) {
     // The template's face is a Windows alias; elsewhere the platform's sans-serif
     // font of the same size takes its place.
-    QFont font(QString::fromUtf8(dialog.fontName.data(), static_cast<int>(dialog.fontName.size())));
+    QFont font(FromUtf8(dialog.fontName));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(dialog.fontPoints);
     return font;
@@ -41,23 +42,19 @@ int MulDiv(int value, int numerator, int denominator) {
                                          : (product - half) / denominator);
 }
 
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
-
 QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
     const uint32_t styles = control.styles;
     switch (control.kind) {
         case ControlKind::PushButton: {
-            auto* button = new QPushButton(Text(control.text), parent);
+            auto* button = new QPushButton(FromUtf8(control.text), parent);
             button->setDefault(styles & res::kDefault);
             return button;
         }
         case ControlKind::CheckBox:
             if (styles & res::kAutoCheck) {
-                return new QCheckBox(Text(control.text), parent);
+                return new QCheckBox(FromUtf8(control.text), parent);
             }
-            return new CManualCheckBox(Text(control.text), parent);
+            return new CManualCheckBox(FromUtf8(control.text), parent);
         case ControlKind::ListBox: {
             auto* list = new QListWidget(parent);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -75,7 +72,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
             return edit;
         }
         case ControlKind::Static: {
-            auto* label = new QLabel(Text(control.text), parent);
+            auto* label = new QLabel(FromUtf8(control.text), parent);
             label->setWordWrap(true);
             Qt::Alignment horizontal = Qt::AlignLeft;
             if (styles & res::kAlignRight) {
@@ -87,7 +84,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
             return label;
         }
         case ControlKind::GroupBox: {
-            auto* group = new QGroupBox(Text(control.text), parent);
+            auto* group = new QGroupBox(FromUtf8(control.text), parent);
             // A frame drawn behind the controls it surrounds; it takes no clicks.
             group->setAttribute(Qt::WA_TransparentForMouseEvents);
             // The caption sits on the frame's top line, the line running at the
@@ -120,7 +117,7 @@ BuiltDialog BuildDialog(const res::DialogTemplate& dialog, QDialog* window,
     window->setFont(font);
     // Qt puts the application's name on a window whose title is empty; a
     // template without a caption shows none, so its title is a lone blank.
-    window->setWindowTitle(dialog.caption.empty() ? QStringLiteral(" ") : Text(dialog.caption));
+    window->setWindowTitle(dialog.caption.empty() ? QStringLiteral(" ") : FromUtf8(dialog.caption));
     built.baseUnits = DialogBaseUnits(font);
 
     QWidget* previousTabStop = nullptr;

@@ -8,15 +8,12 @@
 #include <QThread>
 #include <limits>
 
+#include "app/qt_text.h"
 #include "base/stopwatch.h"
 
 namespace tavlo {
 
 namespace {
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), text.size());
-}
-
 QString Filter(const std::string& filterName, const std::string& pattern) {
     return FromUtf8(filterName) + QStringLiteral(" (") + FromUtf8(pattern) + QStringLiteral(")");
 }

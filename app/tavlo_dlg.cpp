@@ -14,6 +14,7 @@
 #include "app/dialog_builder.h"
 #include "app/field_transfer.h"
 #include "app/log_view.h"
+#include "app/qt_text.h"
 #include "base/log_line.h"
 #include "base/stopwatch.h"
 #include "hexedit/hex_edit.h"
@@ -27,15 +28,10 @@ constexpr int kTimerPeriodMs = 500;
 constexpr unsigned kAboutCommand = 16;  // IDM_ABOUTBOX
 constexpr const char* kSavePicItem = "Sauvegarder le PIC dans un fichier HEX...";
 constexpr const char* kVerifyPicItem = "Vérifier le PIC avec un fichier HEX...";
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 }  // namespace
 
 CtavloDlg::CtavloDlg(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(kDialogWindowFlags);
     m_icon = AppIcon();
     InstallStopwatchClock(&m_ui.GetClock());
 
@@ -115,9 +111,7 @@ bool CtavloDlg::OnInitDialog() {
         m_connected = true;
     }
     if (!m_connected) {
-        m_connectWindow =
-            new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                  Qt::WindowCloseButtonHint);
+        m_connectWindow = new QDialog(this, kDialogWindowFlags);
         BuildDialog(res::ConnectDialogTemplate(), m_connectWindow);
         m_connectWindow->setWindowIcon(m_icon);
         m_timerId = startTimer(kTimerPeriodMs);

@@ -104,12 +104,18 @@ rows.append(("5. start-up, --simulate, offscreen: exec to dialog shown, board fo
 c = bench("cli.json")
 for key, label in (("BM_CliReadWholeMemory/real_time", "6. tavlo-cli whole-memory read + backup text, 2 050 exchanges"),
                    ("BM_CliWriteVerify8KWords/real_time",
-                    "6. tavlo-cli write + verify, 8K words")):
+                    "6. tavlo-cli write + verify, 8K words"),
+                   ("BM_CliJsonReadWholeMemory/real_time",
+                    "6. tavlo-cli --json read of the whole memory")):
     own_ms = ns(c[key]) / 1e6
     wire_ms = c[key]["wire us"] / 1e3
     rows.append((f"{label}: own time / wire time",
                  f"{own_ms:.2f} ms / {wire_ms:.0f} ms = {100 * own_ms / wire_ms:.3f} %", "<= 1 %",
                  own_ms / wire_ms <= 0.01))
+for key, label in (("BM_CliCheck8KWords", "6. tavlo-cli check, full 8K-word image"),
+                   ("BM_CliCheck16MiB", "6. tavlo-cli check, 16 MiB file")):
+    rows.append((f"{label} ({c[key]['file bytes'] / 1e6:.2f} MB)",
+                 f"{ns(c[key]) / 1e6:.2f} ms", "reported", True))
 
 
 def median_ms(command, runs=20):

@@ -6,6 +6,34 @@
 
 namespace tavlo {
 
+void PackRequest(uint8_t* report, uint8_t command) {
+    report[1] = command;
+}
+
+void PackMotorsCommand(uint8_t* report, bool on) {
+    report[1] = kMotorsCommand;
+    report[2] = on ? 1 : 0;
+}
+
+void PackCutCommand(uint8_t* report, uint32_t steps) {
+    report[1] = kCutCommand;
+    report[2] = static_cast<uint8_t>(steps);
+}
+
+void PackStepData(uint8_t* report, uint32_t reportLength, uint32_t tempo, uint8_t motorByte) {
+    for (uint32_t i = 1; i < reportLength; ++i) {
+        report[i] = (i % 2) ? static_cast<uint8_t>(tempo) : motorByte;
+    }
+}
+
+uint8_t StatusValue(const uint8_t* reply) {
+    return reply[kStatusByte];
+}
+
+void PresetBusyStatus(uint8_t* reply) {
+    reply[kStatusByte] = 1;
+}
+
 std::string FormatStatusBytes(const uint8_t* bytes) {
     std::string line;
     char number[16];

@@ -19,7 +19,7 @@ constexpr const char* kCycleBusy = "Interface occupée : cycle de coupe interrom
 
 // A request and its reply, when the board is attached.
 Result TimedExchange(uint8_t command) {
-    OutputReport[1] = command;
+    PackRequest(OutputReport, command);
     Transfer transfer;
     transfer.Timed(ExchangeIfAttached);
     return transfer.Finish();
@@ -42,7 +42,7 @@ Outcome WaitUntilReady(Host& host) {
         }
         SendReport(OutputReport);
         ReceiveReport(InputReport);
-        const uint8_t status = InputReport[1];
+        const uint8_t status = StatusValue(InputReport);
         char line[8];
         std::snprintf(line, sizeof line, "%d", static_cast<int>(static_cast<int8_t>(status)));
         host.Log(line);
@@ -59,7 +59,7 @@ Outcome WaitUntilReady(Host& host) {
 
 Result Status(StatusBytes& bytes) {
     const Result result = TimedExchange(kStatusCommand);
-    std::copy_n(InputReport + 1, bytes.size(), bytes.begin());
+    std::copy_n(InputReport + kStatusByte, bytes.size(), bytes.begin());
     return result;
 }
 
@@ -70,8 +70,7 @@ Result Version(std::string& text) {
 }
 
 Result Motors(bool on) {
-    OutputReport[1] = kMotorsCommand;
-    OutputReport[2] = on ? 1 : 0;
+    PackMotorsCommand(OutputReport, on);
     Transfer transfer;
     // With the board closed, the send fails on its own.
     transfer.Timed([] { SendReport(OutputReport); });
@@ -89,8 +88,8 @@ Result CutCycle(const CutParams& params, Host& host) {
             ended = Outcome::Cancelled;
             break;
         }
-        OutputReport[1] = kStatusCommand;
-        InputReport[1] = 1;
+        PackRequest(OutputReport, kStatusCommand);
+        PresetBusyStatus(InputReport);
         ended = WaitUntilReady(host);
         if (ended != Outcome::Done) {
             break;
@@ -98,17 +97,14 @@ Result CutCycle(const CutParams& params, Host& host) {
 
         const uint8_t forwardByte = static_cast<uint8_t>(params.motors);
         const uint8_t motorByte = params.back ? ReverseMotorByte(forwardByte) : forwardByte;
-        OutputReport[1] = kCutCommand;
-        OutputReport[2] = static_cast<uint8_t>(params.steps);
+        PackCutCommand(OutputReport, params.steps);
         // Started anew at each cut command: the duration is the last repetition's.
         stopwatch.Start();
         started = true;
         SendReport(OutputReport);
 
         const uint32_t length = hidCaps.OutputReportByteLength;
-        for (uint32_t i = 1; i < length; ++i) {
-            OutputReport[i] = (i % 2) ? static_cast<uint8_t>(params.tempo) : motorByte;
-        }
+        PackStepData(OutputReport, length, params.tempo, motorByte);
         // The board counts its step data from the step count the cut command carried
         // (its low byte); sending more would make it read step data as commands.
         const uint32_t reports = StepDataReports(static_cast<uint8_t>(params.steps), length);

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/machine_reports.h"
 #include "ops/operation.h"
 
 namespace tavlo::ops {
 
 // Bytes 1 to 8 of the status reply. Filled from InputReport whatever the outcome
 // (after a failure they are what the buffer held, as the window logs them).
-using StatusBytes = std::array<uint8_t, 8>;
+using StatusBytes = std::array<uint8_t, kStatusBytes>;
 
 Result Status(StatusBytes& bytes);
 // The version text (bytes 1 on, to the first zero byte), as UTF-8.

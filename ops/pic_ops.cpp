@@ -23,9 +23,7 @@ Result ReadWords(uint16_t address, std::array<uint16_t, 4>& words) {
     PackReadCommand(OutputReport, address);
     transfer.Timed(ExchangeIfAttached);
     // Whatever the reply buffer holds, also after a failure: the window logs it.
-    for (unsigned i = 0; i < 4; ++i) {
-        words[i] = ReportWord(InputReport, 1 + 2 * i);
-    }
+    words = ReadReplyWords(InputReport);
     return transfer.Finish();
 }
 
@@ -54,11 +52,9 @@ Result ProgramRecord(uint16_t address, const uint16_t* words, uint32_t count, bo
     SendReport(OutputReport);  // with the board closed, the send's own failure path
 
     PackDataReport(OutputReport, address, words, count);
-    InputReport[1] = 1;  // a reply that never comes reads as a refusal
+    PresetRefusedStatus(InputReport);
     transfer.Timed(ExchangeIfAttached);
-    reply.status = ReportWord(InputReport, 1);
-    reply.word3 = ReportWord(InputReport, 3);
-    reply.word5 = ReportWord(InputReport, 5);
+    reply = RecordReplyOf(InputReport);
 
     Result result = transfer.Finish();
     result.status = reply.status;

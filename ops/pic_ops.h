@@ -10,6 +10,7 @@
 
 #include "ops/operation.h"
 #include "pic/hex_image.h"
+#include "pic/pic_reports.h"
 
 namespace tavlo::ops {
 
@@ -20,12 +21,6 @@ Result ReadWords(uint16_t address, std::array<uint16_t, 4>& words);
 // Erase: the command alone, bytes 2-3 as the preamble left them (0).
 Result Erase();
 
-// Bytes 3-6 of the reply to a data report, as the window logs them.
-struct RecordReply {
-    uint16_t status = 0;
-    uint16_t word3 = 0;  // bytes 3-4
-    uint16_t word5 = 0;  // bytes 5-6
-};
 // One record: the header ('R', count + 1, type-A flag), the data report (address,
 // words) and its reply. `count` is 1 to the report's capacity
 // (HexWordsPerReport); any other count sends nothing and ends TransferFailed.

@@ -196,48 +196,6 @@ HexCheckReason OpenRefusalReason(HexOpenError error) {
                                                  : HexCheckReason::CannotOpen;
 }
 
-const char* HexCheckReasonText(HexCheckReason reason) {
-    switch (reason) {
-        case HexCheckReason::None:
-            return "";
-        case HexCheckReason::CannotOpen:
-            return "le fichier ne peut pas être ouvert";
-        case HexCheckReason::ReadError:
-            return "erreur de lecture du fichier";
-        case HexCheckReason::NoRecord:
-            return "le fichier ne contient aucun enregistrement";
-        case HexCheckReason::MissingEnd:
-            return "enregistrement de fin de fichier absent";
-        case HexCheckReason::BadDigit:
-            return "chiffre hexadécimal invalide";
-        case HexCheckReason::TooShort:
-            return "ligne plus courte que son nombre d'octets";
-        case HexCheckReason::TrailingText:
-            return "caractères en trop après la somme de contrôle";
-        case HexCheckReason::BadChecksum:
-            return "somme de contrôle incorrecte";
-        case HexCheckReason::UnknownType:
-            return "type d'enregistrement inconnu";
-        case HexCheckReason::OddByteCount:
-            return "nombre d'octets impair";
-        case HexCheckReason::OddAddress:
-            return "adresse impaire";
-        case HexCheckReason::ExtendedAddressOutOfRange:
-            return "adresse étendue hors de portée";
-        case HexCheckReason::EndWithData:
-            return "enregistrement de fin de fichier avec des données";
-        case HexCheckReason::BadLength:
-            return "longueur incorrecte pour ce type d'enregistrement";
-        case HexCheckReason::ControlCharacter:
-            return "caractère de contrôle dans la ligne";
-        case HexCheckReason::ConflictingValue:
-            return "un mot reçoit deux valeurs différentes";
-        case HexCheckReason::NotRegularFile:
-            return "le fichier n'est pas un fichier ordinaire";
-    }
-    return "";
-}
-
 std::string HexCheckMessage(const HexCheckResult& result) {
     if (result.Ok()) {
         return {};

@@ -2,48 +2,6 @@
 
 namespace tavlo {
 
-const char* HexCheckReasonTextEnglish(HexCheckReason reason) {
-    switch (reason) {
-        case HexCheckReason::None:
-            return "";
-        case HexCheckReason::CannotOpen:
-            return "the file cannot be opened";
-        case HexCheckReason::ReadError:
-            return "read error";
-        case HexCheckReason::NoRecord:
-            return "the file holds no record";
-        case HexCheckReason::MissingEnd:
-            return "no end-of-file record";
-        case HexCheckReason::BadDigit:
-            return "invalid hexadecimal digit";
-        case HexCheckReason::TooShort:
-            return "line shorter than its byte count";
-        case HexCheckReason::TrailingText:
-            return "characters after the checksum";
-        case HexCheckReason::BadChecksum:
-            return "wrong checksum";
-        case HexCheckReason::UnknownType:
-            return "unknown record type";
-        case HexCheckReason::OddByteCount:
-            return "odd byte count";
-        case HexCheckReason::OddAddress:
-            return "odd address";
-        case HexCheckReason::ExtendedAddressOutOfRange:
-            return "extended address out of range";
-        case HexCheckReason::EndWithData:
-            return "end-of-file record with data";
-        case HexCheckReason::BadLength:
-            return "wrong length for this record type";
-        case HexCheckReason::ControlCharacter:
-            return "control character in the line";
-        case HexCheckReason::ConflictingValue:
-            return "a word given another value than an earlier record gave it";
-        case HexCheckReason::NotRegularFile:
-            return "not a regular file";
-    }
-    return "refused";
-}
-
 std::string HexCheckMessageEnglish(const HexCheckResult& result) {
     if (result.Ok()) {
         return {};

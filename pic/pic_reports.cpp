@@ -43,6 +43,22 @@ uint16_t ReportWord(const uint8_t* report, unsigned lowByte) {
     return static_cast<uint16_t>(report[lowByte] | report[lowByte + 1] << 8);
 }
 
+std::array<uint16_t, 4> ReadReplyWords(const uint8_t* reply) {
+    std::array<uint16_t, 4> words{};
+    for (unsigned i = 0; i < words.size(); ++i) {
+        words[i] = ReportWord(reply, 1 + 2 * i);
+    }
+    return words;
+}
+
+RecordReply RecordReplyOf(const uint8_t* reply) {
+    return {ReportWord(reply, 1), ReportWord(reply, 3), ReportWord(reply, 5)};
+}
+
+void PresetRefusedStatus(uint8_t* reply) {
+    reply[1] = 1;
+}
+
 uint16_t NextReadAddress(uint16_t address) {
     if (static_cast<uint16_t>(address - (kPicConfigBase - kPicReadWords)) < kPicReadWords) {
         return 0;

@@ -4,6 +4,7 @@
 // layout does not name are left as they are (the boot loader never looks at
 // them, and the wire has always carried what the buffer last held).
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,20 @@ uint32_t HexWordsPerReport(uint32_t outputReportLength);
 
 // The 16-bit word whose low byte is report[lowByte].
 uint16_t ReportWord(const uint8_t* report, unsigned lowByte);
+
+// A read reply: the four words from byte 1 on.
+std::array<uint16_t, 4> ReadReplyWords(const uint8_t* reply);
+// A data report's reply: the status at bytes 1-2 (0: programmed), and the words
+// at bytes 3-4 and 5-6 that the record line logs.
+struct RecordReply {
+    uint16_t status = 0;
+    uint16_t word3 = 0;
+    uint16_t word5 = 0;
+};
+RecordReply RecordReplyOf(const uint8_t* reply);
+// Sets the reply's status to a refusal (1) before the exchange, so a reply that
+// never comes does not read as programmed.
+void PresetRefusedStatus(uint8_t* reply);
 
 // Where Read PIC goes after reading four words at `address`: four words on,
 // except that past the last program words (0x1FFC..0x1FFF) and past the end of

@@ -9,6 +9,7 @@
 
 #include "app/pic_file_texts.h"
 #include "app/progress_host.h"
+#include "app/qt_text.h"
 #include "app/tavlo_dlg.h"
 #include "base/log_line.h"
 #include "base/stopwatch.h"
@@ -35,7 +36,7 @@ uint16_t ReadAddressOf(uint64_t index) {
 }
 
 std::string FileName(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    return QFileInfo(FromUtf8(path)).fileName().toStdString();
 }
 
 std::string WordsText(const char* what, uint64_t done, uint64_t total) {
@@ -54,7 +55,7 @@ void CtavloDlg::OnSavePic() {
         return;
     }
     const std::string path = WithHexExtension(*chosen);
-    if (QFileInfo::exists(QString::fromStdString(path))) {
+    if (QFileInfo::exists(FromUtf8(path))) {
         const BoxAnswer answer = m_ui.ShowBox(
             {"Le fichier " + FileName(path) + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
              kSaveCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});
@@ -100,7 +101,7 @@ void CtavloDlg::OnSavePic() {
     // The file appears under its name only once it is complete: a full disk or
     // a write error leaves any earlier file of that name as it was.
     const std::string text = FormatHexWords(BackupWords(0, words));
-    QSaveFile file(QString::fromStdString(path));
+    QSaveFile file(FromUtf8(path));
     const bool written = file.open(QIODevice::WriteOnly) &&
                          file.write(text.data(), static_cast<qint64>(text.size())) ==
                              static_cast<qint64>(text.size()) &&

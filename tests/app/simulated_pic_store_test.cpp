@@ -11,12 +11,13 @@
 #include <string>
 
 #include "app/simulation.h"
+#include "support/temp_files.h"
 
 namespace tavlo {
 namespace {
 
 std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "tavlo_store_" + std::to_string(::getpid()) + "_" + name;
+    return test::TempPath("store_" + name);
 }
 
 std::string Contents(const std::string& path) {

@@ -20,6 +20,8 @@ extern char** environ;
 #include <string>
 #include <vector>
 
+#include "support/temp_files.h"
+
 namespace tavlo::test {
 
 struct CliRun {
@@ -29,7 +31,7 @@ struct CliRun {
 };
 
 inline std::string TempName(const std::string& name) {
-    return ::testing::TempDir() + "tavlo_cli_" + std::to_string(::getpid()) + "_" + name;
+    return TempPath("cli_" + name);
 }
 
 inline std::string ReadWhole(const std::string& path) {

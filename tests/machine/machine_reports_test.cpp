@@ -2,12 +2,63 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace tavlo {
 namespace {
+
+// Every layout writes only the bytes it names: the rest keep the 0xEE filler.
+struct PackCase {
+    const char* name;
+    void (*pack)(uint8_t* report);
+    std::vector<uint8_t> first8;  // bytes 0 to 7 afterwards
+};
+void PrintTo(const PackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MachineReportPackTest : public testing::TestWithParam<PackCase> {};
+
+TEST_P(MachineReportPackTest, WritesOnlyItsBytes) {
+    uint8_t report[16];
+    std::fill(std::begin(report), std::end(report), 0xEE);
+    GetParam().pack(report);
+    EXPECT_EQ(std::vector<uint8_t>(report, report + 8), GetParam().first8);
+    EXPECT_TRUE(std::all_of(report + 8, std::end(report), [](uint8_t b) { return b == 0xEE; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MachineReportPackTest,
+    testing::Values(PackCase{"StatusRequest",
+                             [](uint8_t* r) { PackRequest(r, kStatusCommand); },
+                             {0xEE, 0x73, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+                    PackCase{"MotorsOn",
+                             [](uint8_t* r) { PackMotorsCommand(r, true); },
+                             {0xEE, 0x6F, 0x01, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+                    PackCase{"MotorsOff",
+                             [](uint8_t* r) { PackMotorsCommand(r, false); },
+                             {0xEE, 0x6F, 0x00, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+                    PackCase{"CutKeepsTheStepCountsLowByte",
+                             [](uint8_t* r) { PackCutCommand(r, 0x1234); },
+                             {0xEE, 0x63, 0x34, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+                    // Seven payload bytes: three pairs and a lone tempo.
+                    PackCase{"StepDataTempoFirst",
+                             [](uint8_t* r) { PackStepData(r, 8, 0x107, 0xAA); },
+                             {0xEE, 0x07, 0xAA, 0x07, 0xAA, 0x07, 0xAA, 0x07}},
+                    PackCase{"BusyPreset",
+                             [](uint8_t* r) { PresetBusyStatus(r); },
+                             {0xEE, 0x01, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}}),
+    [](const testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
+
+TEST(MachineStatusValueTest, IsByteOne) {
+    const uint8_t reply[] = {0, 0x81, 2};
+    EXPECT_EQ(StatusValue(reply), 0x81);
+}
 
 struct MotorCase {
     uint32_t motors;  // as typed in "Motors"

@@ -298,6 +298,74 @@ TEST_F(PicOpsShortReportTest, ProgramImageSplitsRecordsAndEndsWithTheEndHeader) 
     }
 }
 
+// A data report of 21 bytes carries (21 - 3) / 2 = 9 words; a 65-byte one 31. A
+// record longer than that goes in pieces, each a report of the board's length.
+struct SplitCase {
+    const char* name;
+    uint16_t outputLength;
+    uint16_t recordWords;
+    std::vector<std::string> lines;  // one per piece
+    std::vector<uint8_t> headers;    // the headers' word counts, the end header's 0 last
+    std::vector<uint16_t> dataAddresses;
+};
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PicOpsSplitTest : public PicOpsTest, public testing::WithParamInterface<SplitCase> {
+protected:
+    PicOpsSplitTest() { outputLength = GetParam().outputLength; }
+};
+
+TEST_P(PicOpsSplitTest, LongRecordGoesInPieces) {
+    const SplitCase& c = GetParam();
+    Attach();
+    const std::vector<uint16_t> words = WordRun(0x1000, c.recordWords);
+
+    const Result result = ProgramImage(ImageOf({{0x0020, words, 1}}), true, host);
+
+    EXPECT_EQ(result.outcome, Outcome::Done);
+    EXPECT_EQ(host.lines, c.lines);
+    EXPECT_EQ(board->endHeaders, 1u);
+    std::vector<uint8_t> headers;
+    std::vector<uint16_t> dataAddresses;
+    const auto written = Written();
+    for (size_t i = 0; i < written.size(); ++i) {
+        ASSERT_EQ(written[i][1], 0x52) << "report " << i;  // each piece: a header, then its data
+        headers.push_back(written[i][2]);
+        if (written[i][2] != 0 && ++i < written.size()) {
+            dataAddresses.push_back(static_cast<uint16_t>(written[i][1] | written[i][2] << 8));
+        }
+    }
+    EXPECT_EQ(headers, c.headers);
+    EXPECT_EQ(dataAddresses, c.dataAddresses);
+    for (uint16_t i = 0; i < c.recordWords; ++i) {
+        ASSERT_EQ(board->memory.Read(0x0020u + i), words[i]) << i;
+    }
+    for (const auto& report : Written()) {
+        EXPECT_EQ(report.size(), c.outputLength);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boards, PicOpsSplitTest,
+    testing::Values(
+        SplitCase{"Report21Record16",
+                  21,
+                  16,
+                  {"250 0020 0020 0009 0009", "250 0029 0029 0007 0007"},
+                  {10, 8, 0},
+                  {0x0020, 0x0029}},
+        SplitCase{"Report21Record9", 21, 9, {"250 0020 0020 0009 0009"}, {10, 0}, {0x0020}},
+        SplitCase{"Report65Record32",
+                  65,
+                  32,
+                  {"250 0020 0020 001f 001f", "250 003f 003f 0001 0001"},
+                  {32, 2, 0},
+                  {0x0020, 0x003F}},
+        SplitCase{"Report65Record31", 65, 31, {"250 0020 0020 001f 001f"}, {32, 0}, {0x0020}}),
+    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
 struct ImageCase {
     const char* name;
     std::function<void(PicOpsTest&, sim::SimDevice&)> fault;

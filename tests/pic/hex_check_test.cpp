@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pic/hex_check_english.h"
 #include "pic/hex_image.h"
 #include "pic/hex_reader.h"
 #include "pic/hex_test_files.h"
@@ -184,8 +185,7 @@ TEST(CheckHexFileErrors, UnopenableAndUnreadableFiles) {
 // fails, a folder): each is refused at once, naming the file, whichever way it
 // is opened.
 TEST(NotRegularFileTest, RefusedAtOnceByEveryWayIn) {
-    const std::string dir =
-        ::testing::TempDir() + "tavlo_" + std::to_string(::getpid()) + "_not_regular";
+    const std::string dir = test::TempPath("not_regular");
 #ifdef _WIN32
     ::_mkdir(dir.c_str());
     const std::vector<std::string> paths = {"NUL", dir};
@@ -248,6 +248,7 @@ TEST(HexCheckMessageTest, EveryReasonHasAText) {
     for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::NotRegularFile); ++r) {
         const HexCheckReason reason = static_cast<HexCheckReason>(r);
         EXPECT_NE(std::string(HexCheckReasonText(reason)), "") << r;
+        EXPECT_NE(std::string(HexCheckReasonTextEnglish(reason)), "") << r;
         EXPECT_EQ(HexCheckMessage({reason, 0}).substr(0, 24), "Fichier HEX refusé.\r\n\r\n");
     }
 }

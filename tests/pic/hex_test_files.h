@@ -12,13 +12,14 @@
 #include <cstdio>
 #include <string>
 
+#include "support/temp_files.h"
+
 namespace tavlo::test {
 
-// Writes `text` byte for byte (no newline translation) and returns the path. The
-// process id keeps tests that run side by side (ctest -j) off each other's files.
+// Writes `text` byte for byte (no newline translation) and returns the path,
+// which is removed when the test program ends.
 inline std::string WriteHexTestFile(const std::string& name, const std::string& text) {
-    const std::string path =
-        ::testing::TempDir() + "tavlo_" + std::to_string(::getpid()) + "_" + name + ".hex";
+    const std::string path = TempPath(name + ".hex");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr) << path;
     if (file != nullptr) {

@@ -19,6 +19,7 @@
 #include "pic/hex_writer.h"
 #include "resources/control_ids.h"
 #include "support/dialog_fixture.h"
+#include "support/temp_files.h"
 
 namespace tavlo::test {
 namespace {
@@ -68,7 +69,7 @@ std::string WriteHexFile(const std::string& text) {
             c = '_';
         }
     }
-    const std::string path = ::testing::TempDir() + "tavlo_" + name + ".hex";
+    const std::string path = test::TempPath(name + ".hex");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr) << path;
     if (file != nullptr) {
@@ -629,7 +630,7 @@ TEST_F(PicCommandsTest, WritePicCancelledOrUnopenableSendsNothingButReadPromptsA
 // read once only: the click must return, and never end in success over a PIC
 // that got nothing.
 TEST_F(PicCommandsTest, WritePicRefusesAFifo) {
-    const std::string path = ::testing::TempDir() + "tavlo_pipe.hex";
+    const std::string path = test::TempPath("pipe.hex");
     std::remove(path.c_str());
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
     ui.files.push_back(path);
@@ -651,7 +652,7 @@ TEST_F(PicCommandsTest, WritePicRefusesAFifo) {
 // A pipe cannot be checked and then sent as it was checked: nothing goes to the
 // board, and above all no success box over an untouched PIC.
 TEST_F(PicCommandsTest, WritePicSendsNothingFromAPipe) {
-    const std::string path = ::testing::TempDir() + "tavlo_pipe.hex";
+    const std::string path = test::TempPath("pipe.hex");
     std::remove(path.c_str());
     ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
     // Held open for reading, so that the writer neither waits nor finds the pipe closed.
@@ -718,63 +719,30 @@ TEST_F(PicCommandsTest, ReadAfterCompletedWritePrompts) {
     EXPECT_EQ(Timeline(), PromptedAbove("2004"));
 }
 
-// A data report of 21 bytes carries (21 - 3) / 2 = 9 words; a 65-byte one 31.
-struct SplitCase {
-    const char* name;
-    uint16_t outputLength;
-    uint16_t recordWords;
-    std::vector<uint16_t> pieces;
-};
-void PrintTo(const SplitCase& split, std::ostream* os) {
-    *os << split.name;
-}
-
-class WritePicSplitTest : public PicCommandsTest, public ::testing::WithParamInterface<SplitCase> {
+// How records are cut to the report's capacity is the operation's (pinned in the
+// operations' tests for every report size); the window's part is where the
+// pieces stand between its boxes, and their lines in its log.
+class WritePicSplitTest : public PicCommandsTest {
 protected:
-    WritePicSplitTest() { outputLength = GetParam().outputLength; }
+    WritePicSplitTest() { outputLength = 21; }  // (21 - 3) / 2 = 9 words a report
 };
 
-TEST_P(WritePicSplitTest, LongRecordGoesInPieces) {
-    const SplitCase& split = GetParam();
+TEST_F(WritePicSplitTest, LongRecordGoesInPiecesBetweenTheBoxes) {
     std::vector<uint16_t> words;
-    for (uint16_t i = 0; i < split.recordWords; ++i) {
+    for (uint16_t i = 0; i < 16; ++i) {
         words.push_back(static_cast<uint16_t>(0x1000 + i));
     }
 
     WritePic(DataRecord(0x0040, words) + kEndRecord);
 
-    std::vector<std::string> expected = Join({{kJumperBox}, kPreamble, {kWriteResetBox}});
-    std::vector<std::string> log;
-    uint16_t address = 0x0020;
-    for (uint16_t piece : split.pieces) {
-        expected.push_back("header " + std::to_string(piece + 1));
-        expected.push_back("data " + Hex4(address));
-        char line[64];
-        std::snprintf(line, sizeof line, "250 %04x %04x %04x %04x", address, address, piece, piece);
-        log.push_back(line);
-        address = static_cast<uint16_t>(address + piece);
-    }
-    expected.push_back("header 0");
-    expected.push_back(kResultBox);
-    EXPECT_EQ(Timeline(), expected);
-    EXPECT_EQ(Log(), log);
+    EXPECT_EQ(Timeline(), Join({{kJumperBox},
+                                kPreamble,
+                                {kWriteResetBox, "header 10", "data 0020", "header 8", "data 0029",
+                                 "header 0", kResultBox}}));
+    EXPECT_EQ(Log(),
+              (std::vector<std::string>{"250 0020 0020 0009 0009", "250 0029 0029 0007 0007"}));
     EXPECT_EQ(ui.boxes.back().text, kSuccessText);
-    for (uint16_t i = 0; i < split.recordWords; ++i) {
-        ASSERT_EQ(board->memory.Read(0x0020u + i), words[i]) << i;
-    }
-    for (const auto& report : Written()) {
-        EXPECT_EQ(report.size(), split.outputLength);
-    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Boards, WritePicSplitTest,
-                         ::testing::Values(SplitCase{"Report21Record16", 21, 16, {9, 7}},
-                                           SplitCase{"Report21Record9", 21, 9, {9}},
-                                           SplitCase{"Report65Record32", 65, 32, {31, 1}},
-                                           SplitCase{"Report65Record31", 65, 31, {31}}),
-                         [](const ::testing::TestParamInfo<SplitCase>& info) {
-                             return info.param.name;
-                         });
 
 // A board whose output report cannot carry the address and one word.
 class WritePicShortReportTest : public PicCommandsTest {
@@ -824,12 +792,12 @@ TEST_F(PicCommandsTest, RoundTripEraseWriteReadBack) {
     EXPECT_EQ(Field(kAddress), "0x0000");
     const auto log = Log();
     ASSERT_EQ(log.size(), logBefore + kWords / 2);
+    EXPECT_EQ(log[logBefore], "0000 : 1F65 06C3 2875 2ACC");
     size_t mismatches = 0;
     for (uint32_t i = 0; i < kWords / 4; ++i) {
         const uint32_t a = 4 * i;
-        char expected[32];
-        std::snprintf(expected, sizeof expected, "%04X : %04X %04X %04X %04X", a, image[a],
-                      image[a + 1], image[a + 2], image[a + 3]);
+        const std::string expected = Hex4(a) + " : " + Hex4(image[a]) + " " + Hex4(image[a + 1]) +
+                                     " " + Hex4(image[a + 2]) + " " + Hex4(image[a + 3]);
         const std::string& line = log[logBefore + 2 * i];
         if (line != expected && ++mismatches <= 5) {
             ADD_FAILURE() << "read " << line << ", file " << expected;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "pic/hex_image.h"
 #include "resources/control_ids.h"
 #include "support/dialog_fixture.h"
+#include "support/temp_files.h"
 
 namespace tavlo::test {
 namespace {
@@ -58,9 +60,10 @@ protected:
         for (uint32_t address : kKeptConfig) {
             board->memory.Write(address, PatternWord(address));
         }
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("tavlo_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a '/': the folder is one level all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir = test::TempPath(name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         OpenDialog();
@@ -192,13 +195,11 @@ TEST_F(PicFileCommandsTest, VerifyCountsAndNamesTheChangedWords) {
 
     Verify(path);
 
-    char expected[256];
-    std::snprintf(expected, sizeof expected,
-                  "4 mots diffèrent du fichier\r\n\r\n"
-                  "Adresse 0005 : fichier %04X, PIC 0ABC\r\n"
-                  "Adresse 0100 : fichier %04X, PIC 0ABC\r\n"
-                  "Adresse 1FFF : fichier %04X, PIC 0ABC",
-                  PatternWord(0x0005), PatternWord(0x0100), PatternWord(0x1FFF));
+    const std::string expected =
+        "4 mots diffèrent du fichier\r\n\r\n"
+        "Adresse 0005 : fichier 0178, PIC 0ABC\r\n"
+        "Adresse 0100 : fichier 0855, PIC 0ABC\r\n"
+        "Adresse 1FFF : fichier 214E, PIC 0ABC";
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[1].text, expected);
     EXPECT_EQ(ui.boxes[1].icon, BoxIcon::Exclamation);

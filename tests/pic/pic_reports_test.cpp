@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <ostream>
@@ -73,6 +74,19 @@ TEST(HexWordsPerReportTest, FitsTheDataReport) {
     EXPECT_EQ(HexWordsPerReport(5), 1u);
     EXPECT_EQ(HexWordsPerReport(4), 0u);
     EXPECT_EQ(HexWordsPerReport(0), 0u);
+}
+
+TEST(PicReplyTest, ReadWordsRecordReplyAndRefusalPreset) {
+    const uint8_t reply[] = {0, 0x01, 0x00, 0xFF, 0x3F, 0x34, 0x12, 0x78, 0x56};
+    EXPECT_EQ(ReadReplyWords(reply), (std::array<uint16_t, 4>{0x0001, 0x3FFF, 0x1234, 0x5678}));
+    const RecordReply record = RecordReplyOf(reply);
+    EXPECT_EQ(record.status, 0x0001);
+    EXPECT_EQ(record.word3, 0x3FFF);
+    EXPECT_EQ(record.word5, 0x1234);
+    uint8_t preset[4] = {0xEE, 0, 0xEE, 0xEE};
+    PresetRefusedStatus(preset);
+    EXPECT_EQ(std::vector<uint8_t>(preset, preset + 4),
+              (std::vector<uint8_t>{0xEE, 1, 0xEE, 0xEE}));
 }
 
 TEST(PicReportWordTest, LowByteFirst) {

@@ -9,15 +9,14 @@
 #include <sstream>
 
 #include "pic/hex_test_files.h"
+#include "support/temp_files.h"
 #ifdef _WIN32
 #include "base/win32_text.h"
 #endif
 
 namespace {
 
-std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "tavlo_" + std::to_string(::getpid()) + "_" + name;
-}
+using tavlo::test::TempPath;
 
 std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

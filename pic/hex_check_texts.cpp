@@ -1,0 +1,68 @@
+// Why a HEX file is refused, in the window's French and the command line's
+// English: one row per reason, so a new reason gets both texts or neither.
+#include "pic/hex_check.h"
+#include "pic/hex_check_english.h"
+
+namespace tavlo {
+
+namespace {
+
+struct ReasonTexts {
+    HexCheckReason reason;
+    const char* french;
+    const char* english;
+};
+
+constexpr ReasonTexts kReasonTexts[] = {
+    {HexCheckReason::None, "", ""},
+    {HexCheckReason::CannotOpen, "le fichier ne peut pas être ouvert", "the file cannot be opened"},
+    {HexCheckReason::ReadError, "erreur de lecture du fichier", "read error"},
+    {HexCheckReason::NoRecord, "le fichier ne contient aucun enregistrement",
+     "the file holds no record"},
+    {HexCheckReason::MissingEnd, "enregistrement de fin de fichier absent",
+     "no end-of-file record"},
+    {HexCheckReason::BadDigit, "chiffre hexadécimal invalide", "invalid hexadecimal digit"},
+    {HexCheckReason::TooShort, "ligne plus courte que son nombre d'octets",
+     "line shorter than its byte count"},
+    {HexCheckReason::TrailingText, "caractères en trop après la somme de contrôle",
+     "characters after the checksum"},
+    {HexCheckReason::BadChecksum, "somme de contrôle incorrecte", "wrong checksum"},
+    {HexCheckReason::UnknownType, "type d'enregistrement inconnu", "unknown record type"},
+    {HexCheckReason::OddByteCount, "nombre d'octets impair", "odd byte count"},
+    {HexCheckReason::OddAddress, "adresse impaire", "odd address"},
+    {HexCheckReason::ExtendedAddressOutOfRange, "adresse étendue hors de portée",
+     "extended address out of range"},
+    {HexCheckReason::EndWithData, "enregistrement de fin de fichier avec des données",
+     "end-of-file record with data"},
+    {HexCheckReason::BadLength, "longueur incorrecte pour ce type d'enregistrement",
+     "wrong length for this record type"},
+    {HexCheckReason::ControlCharacter, "caractère de contrôle dans la ligne",
+     "control character in the line"},
+    {HexCheckReason::ConflictingValue, "un mot reçoit deux valeurs différentes",
+     "a word given another value than an earlier record gave it"},
+    {HexCheckReason::NotRegularFile, "le fichier n'est pas un fichier ordinaire",
+     "not a regular file"},
+};
+
+const ReasonTexts* RowOf(HexCheckReason reason) {
+    for (const ReasonTexts& row : kReasonTexts) {
+        if (row.reason == reason) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* HexCheckReasonText(HexCheckReason reason) {
+    const ReasonTexts* row = RowOf(reason);
+    return row ? row->french : "";
+}
+
+const char* HexCheckReasonTextEnglish(HexCheckReason reason) {
+    const ReasonTexts* row = RowOf(reason);
+    return row ? row->english : "refused";
+}
+
+}  // namespace tavlo
