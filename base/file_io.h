@@ -28,6 +28,10 @@ PathState ProbePath(const std::string& path, std::string& error);
 // device is none).
 bool IsTerminal(std::FILE* stream);
 
+// How many columns the terminal behind `stream` shows; 0 when it is no
+// terminal or the system cannot tell.
+unsigned TerminalColumns(std::FILE* stream);
+
 // The program's arguments in UTF-8: on Windows from the wide command line (the
 // narrow one is in the ANSI code page), elsewhere as given. On Windows it also
 // sets the console to show UTF-8 and the standard streams to binary, so that a

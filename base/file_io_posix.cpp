@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,14 @@ PathState ProbePath(const std::string& path, std::string& error) {
     }
     error = std::strerror(errno);
     return PathState::Unknown;
+}
+
+unsigned TerminalColumns(std::FILE* stream) {
+    winsize size{};
+    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) != 0) {
+        return 0;
+    }
+    return size.ws_col;
 }
 
 bool IsTerminal(std::FILE* stream) {

@@ -79,6 +79,15 @@ PathState ProbePath(const std::string& path, std::string& error) {
     return PathState::Unknown;
 }
 
+unsigned TerminalColumns(std::FILE* stream) {
+    const intptr_t handle = _get_osfhandle(_fileno(stream));
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (handle == -1 || !GetConsoleScreenBufferInfo(reinterpret_cast<HANDLE>(handle), &info)) {
+        return 0;
+    }
+    return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
 bool IsTerminal(std::FILE* stream) {
     // _isatty is true for NUL as well; only a console has a console mode.
     const intptr_t handle = _get_osfhandle(_fileno(stream));

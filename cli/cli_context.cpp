@@ -1,9 +1,5 @@
 #include "cli/cli_context.h"
 
-#ifndef _WIN32
-#include <sys/ioctl.h>
-#endif
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,13 +28,8 @@ std::vector<std::string>& ErrorTexts() {
 
 // The terminal's width for the progress line; 80 when it cannot be known.
 unsigned TerminalColumns() {
-#ifndef _WIN32
-    winsize size{};
-    if (::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-#endif
-    return 80;
+    const unsigned columns = tavlo::TerminalColumns(stderr);
+    return columns > 0 ? columns : 80;
 }
 
 // Finds the one board to use and attaches it; an exit code when there is none.
