@@ -1,6 +1,9 @@
 #include "app/log_view.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -39,7 +42,8 @@ void CLogModel::Clear() {
 
 CLogView::CLogView(QWidget* parent) : QAbstractItemView(parent), m_model(new CLogModel(this)) {
     setModel(m_model);
-    setSelectionMode(SingleSelection);
+    // A click selects one line as before; Shift and Ctrl add lines, for a copy.
+    setSelectionMode(ExtendedSelection);
     setSelectionBehavior(SelectRows);
     setEditTriggers(NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the template has none
@@ -48,6 +52,37 @@ CLogView::CLogView(QWidget* parent) : QAbstractItemView(parent), m_model(new CLo
 
 void CLogView::AddLine(const QString& line) {
     m_model->Append(line);
+}
+
+QString CLogView::SelectedText() const {
+    QModelIndexList rows = selectionModel()->selectedIndexes();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QString text;
+    for (const QModelIndex& index : rows) {
+        text += m_model->Line(index.row()) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString CLogView::AllText() const {
+    QString text;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        text += m_model->Line(row) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+void CLogView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        const QString text = SelectedText();
+        if (!text.isEmpty()) {
+            QApplication::clipboard()->setText(text);
+        }
+        event->accept();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
 }
 
 void CLogView::ScrollToEnd() {

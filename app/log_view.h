@@ -44,6 +44,10 @@ public:
     void ScrollToEnd();
     // True when the whole row lies inside the visible part of the list.
     bool RowInView(int row) const;
+    // The selected lines in order, and all lines, each ended by a line feed:
+    // what Ctrl+C copies and what the log's save writes.
+    QString SelectedText() const;
+    QString AllText() const;
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -57,6 +61,7 @@ protected:
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
 
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -7,6 +7,8 @@
 
 #include "app/app_icon.h"
 #include "app/command_line.h"
+#include "app/display_check.h"
+#include "app/qt_french.h"
 #include "app/qt_ui_services.h"
 #include "app/simulation.h"
 #include "app/tavlo_app.h"
@@ -24,10 +26,16 @@ int main(int argc, char** argv) {
         return tavlo::FinishWithoutWindow(line);
     }
 
+    if (!tavlo::DisplayUsable(tavlo::DisplayEnvironmentOfProcess())) {
+        std::fprintf(stderr, "%s\n", tavlo::kNoDisplayMessage);
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavlo"));
     QApplication::setApplicationVersion(QString::fromLatin1(tavlo::kVersion));
     QApplication::setWindowIcon(tavlo::AppIcon());
+    // The dialog speaks French whatever the locale; the toolkit's own parts follow it.
+    tavlo::InstallQtFrenchTranslation(application);
 
     tavlo::QtUiServices qtUi;
     std::unique_ptr<hid::Platform> platform;

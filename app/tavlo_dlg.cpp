@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "app/field_transfer.h"
 #include "app/log_view.h"
 #include "app/qt_text.h"
+#include "base/atomic_file.h"
 #include "base/log_line.h"
 #include "base/stopwatch.h"
 #include "hexedit/hex_edit.h"
@@ -28,6 +30,9 @@ constexpr int kTimerPeriodMs = 500;
 constexpr unsigned kAboutCommand = 16;  // IDM_ABOUTBOX
 constexpr const char* kSavePicItem = "Sauvegarder le PIC dans un fichier HEX...";
 constexpr const char* kVerifyPicItem = "Vérifier le PIC avec un fichier HEX...";
+constexpr const char* kShowPicMemoryItem = "Afficher la mémoire du PIC...";
+constexpr const char* kSaveLogItem = "Enregistrer le journal...";
+constexpr const char* kSaveLogCaption = "Enregistrer le journal";
 }  // namespace
 
 CtavloDlg::CtavloDlg(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui) {
@@ -166,12 +171,15 @@ void CtavloDlg::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* save = nullptr;
     QAction* verify = nullptr;
+    QAction* memory = nullptr;
     // The PIC entries need the board, as the buttons do.
     if (m_connected) {
         save = menu.addAction(FromUtf8(kSavePicItem));
         verify = menu.addAction(FromUtf8(kVerifyPicItem));
+        memory = menu.addAction(FromUtf8(kShowPicMemoryItem));
         menu.addSeparator();
     }
+    QAction* saveLog = menu.addAction(FromUtf8(kSaveLogItem));
     QAction* about = menu.addAction(FromUtf8(itemText));
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == nullptr) {
@@ -183,7 +191,39 @@ void CtavloDlg::contextMenuEvent(QContextMenuEvent* event) {
         OnSavePic();
     } else if (chosen == verify) {
         OnVerifyPic();
+    } else if (chosen == memory) {
+        OnShowPicMemory();
+    } else if (chosen == saveLog) {
+        OnSaveLog();
     }
+}
+
+void CtavloDlg::OnSaveLog() {
+    const auto chosen = m_ui.ChooseSaveFile("Fichier texte", "*.txt");
+    if (!chosen) {
+        return;
+    }
+    // A name without an extension gets ".txt", so that any editor opens it.
+    std::string path = *chosen;
+    if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) {
+        path += ".txt";
+    }
+    const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    if (QFileInfo::exists(QString::fromStdString(path))) {
+        const BoxAnswer answer =
+            m_ui.ShowBox({"Le fichier " + name + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
+                          kSaveLogCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});
+        if (answer != BoxAnswer::Ok) {
+            return;
+        }
+    }
+    std::string reason;
+    if (!WriteFileAtomically(path, m_logList->AllText().toStdString(), reason)) {
+        m_ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveLogCaption,
+                      BoxIcon::Exclamation, BoxButtons::Ok});
+        return;
+    }
+    AppendLog("Journal enregistré dans " + name);
 }
 
 void CtavloDlg::OnSysCommand(unsigned commandId, long /*parameter*/) {

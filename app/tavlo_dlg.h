@@ -64,6 +64,10 @@ public:
     // compared with a HEX file.
     void OnSavePic();
     void OnVerifyPic();
+    // The whole PIC read once and shown in the memory window.
+    void OnShowPicMemory();
+    // The log's lines into a plain UTF-8 text file.
+    void OnSaveLog();
 
     // The control with that template id, nullptr when there is none.
     QWidget* Control(int id) const;

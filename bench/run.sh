@@ -9,7 +9,7 @@ bash scripts/deps.sh --bench
 dir=build-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DTAVLO_BENCH=ON -DTAVLO_TESTS=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target bench_transport bench_write_pic bench_log startup_probe hexread hexgen \
-  bench_cli tavlo-cli
+  bench_cli tavlo-cli bench_memory_window
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -27,3 +27,6 @@ cc -O2 -o "$work/bare_write" bench/bare_write.c
 "$dir/tools/hexgen" -n 3650000 -r 16 -s 1 -e -o "$work/big.hex"
 
 /usr/bin/python3 bench/report.py "$work" "$dir"
+
+# The memory window, each step against a frame (16 ms).
+QT_QPA_PLATFORM=offscreen "$dir/bench/bench_memory_window" --benchmark_min_time=1

@@ -5,19 +5,21 @@
 #   deps.sh --fuzz    also clang and its runtimes, for the libFuzzer targets
 #   deps.sh --bench   also Google Benchmark and the side-by-side contenders
 #   deps.sh --lint    also clang-format, for the style check of .ci/run
-#   deps.sh --package also the validators, dpkg tools and lintian for the packaging check
+#   deps.sh --package also debhelper for the Debian packages, and the validators,
+#                     lintian and hardening-check for the packaging check
 #   deps.sh --windows also mingw-w64 (the -posix thread model) and Wine, for
 #                     scripts/windows.sh: tavlo-cli.exe cross-built and tested here
 set -euo pipefail
 
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev)
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev libgtest-dev libgmock-dev
+  libcli11-dev nlohmann-json3-dev)
 case "${1:-}" in
   "" | --tests) ;;  # the tests need nothing more than the build
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --lint) packages+=(clang-format) ;;
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
-  # tests/package/check_install.sh: validators, the .deb and lintian
-  --package) packages+=(desktop-file-utils appstream lintian dpkg-dev fakeroot file man-db pkg-config) ;;
+  # scripts/package.sh and tests/package/check_install.sh
+  --package) packages+=(debhelper dpkg-dev desktop-file-utils appstream lintian devscripts file man-db pkg-config) ;;
   # googletest: its sources (/usr/src/googletest), built for Windows
   --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest) ;;
   *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --bench, --package or --windows)" >&2; exit 2 ;;

@@ -599,6 +599,8 @@ QStringList OpenDialogMenu(CtavloDlg& dialog, const QString& pick,
 constexpr const char* kAboutItem = "&About KOTAR Utility...";
 constexpr const char* kSaveItem = "Sauvegarder le PIC dans un fichier HEX...";
 constexpr const char* kVerifyItem = "Vérifier le PIC avec un fichier HEX...";
+constexpr const char* kMemoryItem = "Afficher la mémoire du PIC...";
+constexpr const char* kSaveLogItem = "Enregistrer le journal...";
 
 // The item "&About KOTAR Utility..." of the dialog's menu (system command 16)
 // opens the About box modally.
@@ -626,7 +628,8 @@ TEST_F(MainDialogTest, AboutBoxFromTheDialogMenu) {
         }
     });
 
-    EXPECT_EQ(menuTexts, (QStringList{kSaveItem, kVerifyItem, "", kAboutItem}));
+    EXPECT_EQ(menuTexts,
+              (QStringList{kSaveItem, kVerifyItem, kMemoryItem, "", kSaveLogItem, kAboutItem}));
     EXPECT_TRUE(aboutModal);
     EXPECT_EQ(aboutTitle, "About");
     EXPECT_EQ(aboutTexts, (QStringList{"KOTAR utility", "QL3080 programmation",
@@ -640,12 +643,13 @@ TEST_F(MainDialogTest, AboutBoxFromTheDialogMenu) {
 TEST_F(BoardLaterTest, MenuHasThePicEntriesOnlyOnceConnected) {
     OpenDialog();
     dialog->show();
-    EXPECT_EQ(OpenDialogMenu(*dialog, ""), QStringList{kAboutItem});
+    EXPECT_EQ(OpenDialogMenu(*dialog, ""), (QStringList{kSaveLogItem, kAboutItem}));
 
     board = sim.AddBoard("/dev/hidraw-late").board.get();
     dialog->OnTimer(dialog->m_timerId);
     ASSERT_TRUE(dialog->m_connected);
-    EXPECT_EQ(OpenDialogMenu(*dialog, ""), (QStringList{kSaveItem, kVerifyItem, "", kAboutItem}));
+    EXPECT_EQ(OpenDialogMenu(*dialog, ""),
+              (QStringList{kSaveItem, kVerifyItem, kMemoryItem, "", kSaveLogItem, kAboutItem}));
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_TRUE(sim.trace.empty());
 }
@@ -664,6 +668,25 @@ TEST_F(MainDialogTest, MenuPicEntriesRunTheirCommands) {
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].filterName, "Fichier hex");
     EXPECT_EQ(ui.boxes.size(), 1u);
+
+    // The memory entry reads the PIC after Read PIC's RESET prompt and opens
+    // the memory window.
+    board->jumper = sim::Jumper::Programming;
+    OpenDialogMenu(*dialog, kMemoryItem);
+    EXPECT_EQ(ui.BoxTexts().back(), "Appuyer maintenant sur le bouton RESET");
+    QWidget* memory = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowTitle() == QStringLiteral("Mémoire du PIC")) {
+            memory = window;
+        }
+    }
+    ASSERT_NE(memory, nullptr);
+    memory->close();
+
+    OpenDialogMenu(*dialog, kSaveLogItem);
+    ASSERT_EQ(ui.saveRequests.size(), 2u);
+    EXPECT_EQ(ui.saveRequests[1].filterName, "Fichier texte");
+    EXPECT_EQ(ui.saveRequests[1].pattern, "*.txt");
 }
 
 TEST_F(MainDialogTest, F1OpensTheAboutBox) {
