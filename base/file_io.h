@@ -24,6 +24,10 @@ enum class PathState { Missing, Present, Unknown };
 // `error`, when the system cannot tell (no right to look, a bad name).
 PathState ProbePath(const std::string& path, std::string& error);
 
+// Whether `a` and `b` name one existing file (the same device and file number,
+// whatever the links or spellings that lead to it); false when either is missing.
+bool SameFile(const std::string& a, const std::string& b);
+
 // An exclusive lock on a file, so that two programs never work on it at once.
 enum class LockTake { Taken, InUse, Failed };
 struct FileLock {
@@ -43,6 +47,10 @@ void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated);
 // Whether `stream` is an interactive terminal (a console on Windows; the NUL
 // device is none).
 bool IsTerminal(std::FILE* stream);
+
+// How many columns the terminal behind `stream` shows; 0 when it is no
+// terminal or the system cannot tell.
+unsigned TerminalColumns(std::FILE* stream);
 
 // The program's arguments in UTF-8: on Windows from the wide command line (the
 // narrow one is in the ANSI code page), elsewhere as given. On Windows it also

@@ -1,10 +1,5 @@
 #include "cli/cli_context.h"
 
-#include <sys/stat.h>
-#ifndef _WIN32
-#include <sys/ioctl.h>
-#endif
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +41,8 @@ std::vector<std::string>& ErrorTexts() {
 
 // The terminal's width for the progress line; 80 when it cannot be known.
 unsigned TerminalColumns() {
-#ifndef _WIN32
-    winsize size{};
-    if (::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-#endif
-    return 80;
+    const unsigned columns = tavlo::TerminalColumns(stderr);
+    return columns > 0 ? columns : 80;
 }
 
 // Why the board at `path` was not attached, in English, naming the cause.
@@ -471,11 +461,7 @@ int RefuseSimulatedPicFile(const Context& context, const std::string& path, cons
     if (context.options.simulateFile.empty()) {
         return kExitDone;
     }
-    struct stat memory {};
-    struct stat named {};
-    if (::stat(context.options.simulateFile.c_str(), &memory) == 0 &&
-        ::stat(path.c_str(), &named) == 0 && memory.st_dev == named.st_dev &&
-        memory.st_ino == named.st_ino) {
+    if (tavlo::SameFile(context.options.simulateFile, path)) {
         Error(std::string(what) + " " + Shown(path) +
               " is the simulated PIC's memory file: the run would write over it");
         return kExitUsage;

@@ -16,10 +16,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Header-only packages of the build machine (CLI11) are found through configs
+# Header-only packages of the build machine (CLI11, nlohmann JSON) are found through configs
 # of our own, which keep /usr/include off the compiler's search path: its glibc
 # headers would shadow mingw's.
 set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cross/CLI11 CACHE PATH "CLI11 for the cross build")
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/cross/nlohmann_json CACHE PATH "nlohmann JSON for the cross build")
 
 # The .exe carries its C and C++ runtimes and the thread library, so it runs on
 # a bare Windows with no DLL beside it.

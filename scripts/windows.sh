@@ -28,5 +28,13 @@ trap stop_wine EXIT
 timeout 300 wineboot --init >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure --timeout 600
 
+# No board here: `list` says so with exit code 2.
+code=0
+timeout 60 wine "$build/cli/tavlo-cli.exe" list >/dev/null 2>&1 || code=$?
+if [ "$code" -ne 2 ]; then
+  echo "windows.sh: tavlo-cli.exe list without a board exited $code, not 2" >&2
+  exit 1
+fi
+
 (cd "$build" && cpack -G ZIP >/dev/null)
 ls "$build"/tavlo-cli-*-win64.zip

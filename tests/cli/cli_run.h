@@ -83,7 +83,8 @@ inline HANDLE InheritableFile(const std::string& path, DWORD access, DWORD dispo
 }
 
 inline CliRun RunCli(const std::vector<std::string>& args,
-                     const std::vector<std::string>& extraEnv = {}) {
+                     const std::vector<std::string>& extraEnv = {},
+                     const std::string& input = "/dev/null") {
     const std::string outPath = TempName("stdout");
     const std::string errPath = TempName("stderr");
     std::wstring commandLine = QuoteArgument(Widen(TAVLO_CLI_PATH));
@@ -105,7 +106,8 @@ inline CliRun RunCli(const std::vector<std::string>& args,
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    startup.hStdInput =
+        InheritableFile(input == "/dev/null" ? "NUL" : input, GENERIC_READ, OPEN_EXISTING);
     startup.hStdOutput = InheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
     startup.hStdError = InheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION process{};

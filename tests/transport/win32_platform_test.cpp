@@ -183,7 +183,7 @@ private:
     }
     static uint32_t Deliver(const Plan& plan, uint8_t* buffer, uint32_t length) {
         const uint32_t count = std::min<uint32_t>(static_cast<uint32_t>(plan.data.size()), length);
-        if (buffer != nullptr) {
+        if (buffer != nullptr && count > 0) {
             std::memcpy(buffer, plan.data.data(), count);
         }
         return buffer != nullptr ? count : static_cast<uint32_t>(plan.data.size());
