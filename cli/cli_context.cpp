@@ -13,7 +13,6 @@
 #include "ops/pic_ops.h"
 #include "pic/hex_check_english.h"
 #include "sim/demo_platform.h"
-#include "transport/permission_hint.h"
 #include "transport/system_platform.h"
 
 namespace tavlo::cli {
@@ -54,10 +53,7 @@ std::string AttachFailureText(const std::string& path) {
         case AttachRefusal::InUse:
             return board + " is in use by another program";
         case AttachRefusal::CannotOpen:
-            if (IsPermissionError(failure.code)) {
-                return "cannot open " + board + reason + "\n" + PermissionHint();
-            }
-            return "cannot open " + board + reason;
+            return CannotOpenText(*InstalledPlatform(), board, failure.code);
         case AttachRefusal::Unreadable:
             return "cannot read the report descriptor of " + board + reason;
         case AttachRefusal::TooShort:

@@ -6,6 +6,21 @@
 
 namespace tavlo::cli {
 
+std::string CannotOpenText(const hid::Platform& platform, const std::string& board, int code) {
+    std::string text = "cannot open " + board;
+    if (code != 0) {
+        std::string reason = platform.ErrorText(code);
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
+            reason.pop_back();
+        }
+        text += ": " + reason;
+    }
+    if (platform.ClassifyOpenError(code) == hid::OpenRefusal::NoRights) {
+        text += "\n" + platform.NoRightsAdvice(hid::Language::English);
+    }
+    return text;
+}
+
 std::optional<uint64_t> ParseNumber(std::string_view text, bool allowHex) {
     unsigned base = 10;
     if (allowHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

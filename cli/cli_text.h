@@ -12,6 +12,7 @@
 #include "ops/pic_ops.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
+#include "transport/hid_platform.h"
 
 namespace tavlo::cli {
 
@@ -28,6 +29,11 @@ inline constexpr int kExitTransferFailed = 3;
 inline constexpr int kExitVerifyFailed = 4;
 inline constexpr int kExitHexRefused = 5;
 inline constexpr int kExitRefused = 6;
+
+// Why `board` ("the board at PATH") could not be opened: the system's text for
+// `code` (none for 0), and, when the platform says the system refuses this user
+// the board, what to do about it on its next line.
+std::string CannotOpenText(const hid::Platform& platform, const std::string& board, int code);
 
 // A decimal number of digits only, or, with `allowHex`, also "0x" followed by
 // hexadecimal digits. Nothing for anything else (signs, blanks, other bases, a

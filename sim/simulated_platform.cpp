@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "transport/permission_hint.h"
+
 namespace sim {
 
 void SimDevice::QueueReply(const std::vector<uint8_t>& reply) {
@@ -159,41 +161,23 @@ bool SimulatedPlatform::GetStrings(hid::Handle handle, hid::DeviceStrings& out) 
     return true;
 }
 
-// The simulated "descriptor" carries the two lengths as they are, so that any
-// length, even one no real descriptor yields, can be tried.
-bool SimulatedPlatform::GetReportDescriptor(hid::Handle handle, std::vector<uint8_t>& descriptor) {
+// The lengths are given as they are, so that any length, even one no real
+// device announces, can be tried.
+hid::LengthsResult SimulatedPlatform::GetReportLengths(hid::Handle handle,
+                                                       hid::ReportLengths& out) {
     SimDevice* device = DeviceOf(handle);
     if (!device) {
         m_lastError = EBADF;
-        return false;
+        return hid::LengthsResult::NoDescription;
     }
     if (device->faults.descriptorError) {
         m_lastError = device->faults.descriptorError;
-        return false;
+        return hid::LengthsResult::NoDescription;
     }
-    descriptor = {static_cast<uint8_t>(device->inputLength),
-                  static_cast<uint8_t>(device->inputLength >> 8),
-                  static_cast<uint8_t>(device->outputLength),
-                  static_cast<uint8_t>(device->outputLength >> 8)};
+    out.input = device->inputLength;
+    out.output = device->outputLength;
     m_lastError = 0;
-    return true;
-}
-
-bool SimulatedPlatform::GetReportLengths(const std::vector<uint8_t>& descriptor,
-                                         hid::ReportLengths& out) {
-    if (descriptor.size() != 4) {
-        m_lastError = EINVAL;
-        return false;
-    }
-    out.input = static_cast<uint16_t>(descriptor[0] | descriptor[1] << 8);
-    out.output = static_cast<uint16_t>(descriptor[2] | descriptor[3] << 8);
-    m_lastError = 0;
-    return true;
-}
-
-void SimulatedPlatform::FreeReportDescriptor(std::vector<uint8_t>& descriptor) {
-    descriptor.clear();
-    m_lastError = 0;
+    return hid::LengthsResult::Read;
 }
 
 bool SimulatedPlatform::Vanishes(SimDevice& device) {
@@ -247,13 +231,7 @@ hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, siz
     }
     hid::Access access;
     SimDevice* device = DeviceOf(handle, &access);
-    if (!device) {
-        // Nothing can arrive on no handle: the wait ends as a time-out (at once here).
-        ++timeoutsWaited;
-        m_lastError = ETIMEDOUT;
-        return hid::WaitResult::Timeout;
-    }
-    if (access != hid::Access::Read) {
+    if (!device || access != hid::Access::Read) {
         m_lastError = EBADF;
         return hid::WaitResult::Failed;
     }
@@ -304,6 +282,25 @@ void SimulatedPlatform::Close(hid::Handle handle) {
 
 std::string SimulatedPlatform::ErrorText(int code) const {
     return std::string(std::strerror(code)) + "\r\n";  // system texts end in a line break
+}
+
+void SimulatedPlatform::Pause(int /*millis*/) {
+    ++timeoutsWaited;
+}
+
+hid::OpenRefusal SimulatedPlatform::ClassifyOpenError(int code) const {
+    if (code == EACCES || code == EPERM) {
+        return hid::OpenRefusal::NoRights;
+    }
+    if (code == EWOULDBLOCK) {
+        return hid::OpenRefusal::InUse;
+    }
+    return hid::OpenRefusal::Other;
+}
+
+std::string SimulatedPlatform::NoRightsAdvice(hid::Language language) const {
+    return language == hid::Language::French ? tavlo::PermissionHintFrench()
+                                             : tavlo::PermissionHint();
 }
 
 }  // namespace sim

@@ -90,7 +90,7 @@ public:
     int closes = 0;
     int listError = 0;       // ListInterfaces fails with this code
     int releaseError = 0;    // ReleaseInterfaceList leaves this code
-    int timeoutsWaited = 0;  // reads that ended in a time-out
+    int timeoutsWaited = 0;  // reads that ended in a time-out, and pauses in their place
 
     // A virtual full-speed USB link: one 1 ms frame per report in either
     // direction. Off by default; the benchmarks turn it on to know the floor.
@@ -110,15 +110,21 @@ public:
     hid::Handle Open(const std::string& path, hid::Access access) override;
     bool GetAttributes(hid::Handle handle, hid::Attributes& out) override;
     bool GetStrings(hid::Handle handle, hid::DeviceStrings& out) override;
-    bool GetReportDescriptor(hid::Handle handle, std::vector<uint8_t>& descriptor) override;
-    bool GetReportLengths(const std::vector<uint8_t>& descriptor, hid::ReportLengths& out) override;
-    void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override;
+    // The lengths the device was added with, or NoDescription with
+    // faults.descriptorError.
+    hid::LengthsResult GetReportLengths(hid::Handle handle, hid::ReportLengths& out) override;
     bool Write(hid::Handle handle, const uint8_t* report, size_t length) override;
     hid::WaitResult Read(hid::Handle handle, uint8_t* report, size_t length,
                          int timeoutMs) override;
+    // Simulated time: counted as a time-out waited, over at once.
+    void Pause(int millis) override;
     void Close(hid::Handle handle) override;
     int LastError() const override { return m_lastError; }
     std::string ErrorText(int code) const override;
+    // The codes of a Linux board, with its advice: EACCES and EPERM no rights,
+    // EWOULDBLOCK (a simulated file another program holds) in use.
+    hid::OpenRefusal ClassifyOpenError(int code) const override;
+    std::string NoRightsAdvice(hid::Language language) const override;
 
 private:
     struct OpenHandle {

@@ -24,14 +24,8 @@ public:
     bool GetStrings(Handle handle, DeviceStrings& out) override {
         return m_inner.GetStrings(handle, out);
     }
-    bool GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) override {
-        return m_inner.GetReportDescriptor(handle, descriptor);
-    }
-    bool GetReportLengths(const std::vector<uint8_t>& descriptor, ReportLengths& out) override {
-        return m_inner.GetReportLengths(descriptor, out);
-    }
-    void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override {
-        m_inner.FreeReportDescriptor(descriptor);
+    LengthsResult GetReportLengths(Handle handle, ReportLengths& out) override {
+        return m_inner.GetReportLengths(handle, out);
     }
     bool Write(Handle handle, const uint8_t* report, size_t length) override {
         return m_inner.Write(handle, report, length);
@@ -39,9 +33,16 @@ public:
     WaitResult Read(Handle handle, uint8_t* report, size_t length, int timeoutMs) override {
         return m_inner.Read(handle, report, length, timeoutMs);
     }
+    void Pause(int millis) override { m_inner.Pause(millis); }
     void Close(Handle handle) override { m_inner.Close(handle); }
     int LastError() const override { return m_inner.LastError(); }
     std::string ErrorText(int code) const override { return m_inner.ErrorText(code); }
+    OpenRefusal ClassifyOpenError(int code) const override {
+        return m_inner.ClassifyOpenError(code);
+    }
+    std::string NoRightsAdvice(Language language) const override {
+        return m_inner.NoRightsAdvice(language);
+    }
 
 protected:
     Platform& m_inner;

@@ -1,10 +1,12 @@
 #pragma once
 // What the transport needs of the operating system's HID support, and no more.
-// One real backend per platform (transport/hidraw for Linux) and the simulated
-// board (sim/) implement it.
+// One real backend per system (transport/hidraw for Linux, transport/win32 for
+// Windows) and the simulated board (sim/) implement it.
 //
 // Every call sets the last error: 0 when it succeeds, a nonzero code (an errno
-// value on Linux) when it fails. ErrorText gives the system's text for a code.
+// value on Linux, a GetLastError code on Windows) when it fails. ErrorText gives
+// the system's text for a code, and ClassifyOpenError what it means to the user:
+// nothing above the platform looks at the codes themselves.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +43,21 @@ struct ReportLengths {
     uint16_t output = 0;
 };
 
+// How asking for the report lengths went. The device's description of its
+// reports (a descriptor on Linux, the driver's preparsed data on Windows) may
+// be out of reach, or be had and give no lengths; the window tells the two apart.
+enum class LengthsResult { Read, NoDescription, NoLengths };
+
+// What a refused Open means to the user.
+enum class OpenRefusal {
+    Other,     // a fault; the system's text says which
+    NoRights,  // the system refuses this user the device; NoRightsAdvice says what to do
+    InUse,     // another program holds the device
+};
+
+// The command line speaks English, the window French.
+enum class Language { English, French };
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -62,11 +79,9 @@ public:
         return true;
     }
 
-    // The device's description of its reports (its HID report descriptor),
-    // then the lengths read from it. False when either cannot be had.
-    virtual bool GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) = 0;
-    virtual bool GetReportLengths(const std::vector<uint8_t>& descriptor, ReportLengths& out) = 0;
-    virtual void FreeReportDescriptor(std::vector<uint8_t>& descriptor) = 0;
+    // The lengths of the device's reports, from a query handle; `out` is set
+    // only when the result is Read.
+    virtual LengthsResult GetReportLengths(Handle handle, ReportLengths& out) = 0;
 
     // Writes one whole output report, byte 0 being the report id; returns when
     // the system has taken it or refused it.
@@ -75,15 +90,24 @@ public:
     // Waits up to timeoutMs for one input report and places it in report[0..length),
     // byte 0 being the report id (0 for a device without report ids). Nothing is
     // left pending when it returns, and on Timeout or Failed report is untouched.
-    // A vanished device is Failed. With kNoHandle nothing can arrive: the wait
-    // runs its time and ends as a Timeout.
+    // A vanished device, and a handle that is not open for reading, are Failed.
     virtual WaitResult Read(Handle handle, uint8_t* report, size_t length, int timeoutMs) = 0;
+
+    // Lets `millis` go by with nothing to wait for: the time a read would have
+    // waited when no read can start. The system's clock, unless the platform
+    // keeps a clock of its own (the simulated board).
+    virtual void Pause(int millis);
 
     virtual void Close(Handle handle) = 0;
 
     virtual int LastError() const = 0;
     // The system's text for a code; may end in a line break; empty when it has none.
     virtual std::string ErrorText(int code) const = 0;
+
+    // What the last error of a refused Open means, and what to tell a user
+    // whom the system refuses the device (in the language asked).
+    virtual OpenRefusal ClassifyOpenError(int code) const = 0;
+    virtual std::string NoRightsAdvice(Language language) const = 0;
 };
 
 }  // namespace hid

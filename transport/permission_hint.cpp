@@ -1,16 +1,6 @@
 #include "transport/permission_hint.h"
 
-#include <cerrno>
-
 namespace tavlo {
-
-bool IsPermissionError(int code) {
-    return code == EACCES || code == EPERM;
-}
-
-bool IsInUseError(int code) {
-    return code == EWOULDBLOCK;
-}
 
 // The shipped udev rule grants the node to the user of the local seat only, so
 // a session over SSH is refused even with the rule in place.

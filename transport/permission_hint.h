@@ -1,12 +1,9 @@
 #pragma once
-// What to tell a user whom the system does not let open the board's node.
+// What to tell a user whom Linux does not let open the board's node: the
+// advice of the hidraw backend, and of the simulated board, which answers with
+// the codes of a Linux board.
 
 namespace tavlo {
-
-// True for the error codes of an open refused for lack of rights.
-bool IsPermissionError(int code);
-// True for the error code of an open refused because another program holds the board.
-bool IsInUseError(int code);
 
 // The advice, in English for the command line and in French for the window.
 const char* PermissionHint();

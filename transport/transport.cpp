@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "transport/permission_hint.h"
-
 namespace tavlo {
 
 uint8_t OutputReport[kReportBufferSize];
@@ -141,10 +139,11 @@ void ShowOpenRefusal(const char* label) {
     if (code == 0) {
         return;
     }
-    if (IsPermissionError(code)) {
+    const hid::OpenRefusal refusal = g_platform->ClassifyOpenError(code);
+    if (refusal == hid::OpenRefusal::NoRights) {
         g_connection.openRefusedForPermission = true;
     }
-    if (IsInUseError(code)) {
+    if (refusal == hid::OpenRefusal::InUse) {
         if (!g_connection.inUseShown) {
             g_connection.inUseShown = true;
             ShowTransportBox(
@@ -209,23 +208,24 @@ void CloseDevice() {
     CloseHandleIfOpen(g_connection.writeHandle);
 }
 
+// The boxes follow the three steps of the Windows calls whose names they carry:
+// the device's description is had, read for the lengths, and let go (which
+// cannot fail). An error at the first step stands at the second as well.
 void QueryCapabilities() {
-    std::vector<uint8_t> descriptor;
-    const bool haveDescriptor =
-        g_platform->GetReportDescriptor(g_connection.queryHandle, descriptor);
-    g_connection.capabilityError = g_platform->LastError();
-    ShowLastError("HidD_GetPreparsedData: ");
     hid::ReportLengths lengths;
-    if (haveDescriptor && g_platform->GetReportLengths(descriptor, lengths)) {
+    const hid::LengthsResult result =
+        g_platform->GetReportLengths(g_connection.queryHandle, lengths);
+    g_connection.capabilityError = g_platform->LastError();
+    if (result == hid::LengthsResult::NoDescription) {
+        ShowLastError("HidD_GetPreparsedData: ");
+    }
+    if (result == hid::LengthsResult::Read) {
         hidCaps.InputReportByteLength = lengths.input;
         hidCaps.OutputReportByteLength = lengths.output;
         g_connection.capabilitiesRead = true;
-    } else if (haveDescriptor) {
-        g_connection.capabilityError = g_platform->LastError();
+    } else {
+        ShowLastError("HidP_GetCaps: ");
     }
-    ShowLastError("HidP_GetCaps: ");
-    g_platform->FreeReportDescriptor(descriptor);
-    ShowLastError("HidD_FreePreparsedData: ");
 }
 
 void OpenReadChannel() {
@@ -287,11 +287,7 @@ std::vector<BoardListing> ListBoards() {
                 board.serialNumber = strings.serialNumber;
                 board.productName = strings.productName;
             }
-            std::vector<uint8_t> descriptor;
-            if (g_platform->GetReportDescriptor(handle, descriptor)) {
-                g_platform->GetReportLengths(descriptor, board.lengths);
-            }
-            g_platform->FreeReportDescriptor(descriptor);
+            g_platform->GetReportLengths(handle, board.lengths);
             boards.push_back(std::move(board));
         }
         g_platform->Close(handle);
@@ -355,7 +351,7 @@ bool LocateDevice() {
             // queryHandle stays open with the board.
             if (g_connection.openRefusedForPermission && !g_connection.permissionHintShown) {
                 g_connection.permissionHintShown = true;
-                ShowTransportBox(PermissionHintFrench());
+                ShowTransportBox(g_platform->NoRightsAdvice(hid::Language::French));
             }
             // A board whose node cannot be opened cannot be talked to: it is not
             // attached (its first exchange would only wait out the time-out), and
@@ -363,9 +359,9 @@ bool LocateDevice() {
             if (g_connection.writeHandle == hid::kNoHandle ||
                 g_connection.readHandle == hid::kNoHandle) {
                 const int code = writeError != 0 ? writeError : readError;
+                const bool inUse = g_platform->ClassifyOpenError(code) == hid::OpenRefusal::InUse;
                 g_connection.lastFailure = {
-                    IsInUseError(code) ? AttachRefusal::InUse : AttachRefusal::CannotOpen, code,
-                    path};
+                    inUse ? AttachRefusal::InUse : AttachRefusal::CannotOpen, code, path};
                 CloseDevice();
                 deviceAttached = false;
                 g_connection.devicePath.clear();
@@ -415,10 +411,16 @@ void SendReport(uint8_t* buffer) {
 
 void ReceiveReport(uint8_t* buffer) {
     buffer[0] = 0;
-    // With the read handle not open no read can start: the platform then waits the
-    // full time and reports a time-out, as the contract of Read says.
-    const hid::WaitResult result = g_platform->Read(
-        g_connection.readHandle, buffer, hidCaps.InputReportByteLength, g_connection.readTimeoutMs);
+    hid::WaitResult result = hid::WaitResult::Timeout;
+    if (g_connection.readHandle == hid::kNoHandle) {
+        // No read can start on a board that is not open (a failed send closed it),
+        // yet the caller is owed the full wait: a receive lasts the same whether
+        // the board stayed silent or could not be asked.
+        g_platform->Pause(g_connection.readTimeoutMs);
+    } else {
+        result = g_platform->Read(g_connection.readHandle, buffer, hidCaps.InputReportByteLength,
+                                  g_connection.readTimeoutMs);
+    }
     if (result != hid::WaitResult::Report) {
         buffer[0] = 0;
         if (result == hid::WaitResult::Timeout) {

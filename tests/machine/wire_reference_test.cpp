@@ -110,6 +110,12 @@ public:
         }
         return result;
     }
+    // The wait of a receive on a board already closed: no read, the same time-out.
+    void Pause(int millis) override {
+        m_timeline.CatchUp();
+        m_inner.Pause(millis);
+        m_timeline.Add("in  timed out after " + std::to_string(millis) + " ms");
+    }
 
 private:
     Timeline& m_timeline;

@@ -89,6 +89,12 @@ public:
         }
         return result;
     }
+    // The wait of a receive on a board already closed: no read, the same time-out.
+    void Pause(int millis) override {
+        m_before();
+        m_inner.Pause(millis);
+        m_note("< time-out after " + std::to_string(millis) + " ms");
+    }
 
 private:
     std::function<void(const std::string&)> m_note;

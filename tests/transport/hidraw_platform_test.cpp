@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/cli_text.h"
 #include "sim/board.h"
 #include "support/recording_ui.h"
 #include "transport/descriptors/descriptors.h"
@@ -201,15 +202,10 @@ TEST_F(HidrawPlatformTest, QueryGivesIdsAndLengthsWithoutTheDeviceNode) {
         EXPECT_EQ(ids.vendorId, e.vendor);
         EXPECT_EQ(ids.productId, e.product);
 
-        std::vector<uint8_t> descriptor;
-        ASSERT_TRUE(platform.GetReportDescriptor(query, descriptor));
-        EXPECT_EQ(descriptor, e.descriptor);
         hid::ReportLengths lengths;
-        ASSERT_TRUE(platform.GetReportLengths(descriptor, lengths));
+        ASSERT_EQ(platform.GetReportLengths(query, lengths), hid::LengthsResult::Read);
         EXPECT_EQ(lengths.input, e.input);
         EXPECT_EQ(lengths.output, e.output);
-        platform.FreeReportDescriptor(descriptor);
-        EXPECT_TRUE(descriptor.empty());
         EXPECT_EQ(platform.LastError(), 0);
         platform.Close(query);
         EXPECT_EQ(platform.LastError(), 0);
@@ -232,17 +228,16 @@ TEST_F(HidrawPlatformTest, QueryFailuresCarryTheirCode) {
     EXPECT_FALSE(platform.GetAttributes(garbled, ids));
     EXPECT_EQ(platform.LastError(), EINVAL);
     EXPECT_EQ(ids.vendorId, 1);
-    std::vector<uint8_t> descriptor;
-    ASSERT_TRUE(platform.GetReportDescriptor(garbled, descriptor));
     hid::ReportLengths lengths{3, 4};
-    EXPECT_FALSE(platform.GetReportLengths(descriptor, lengths));
+    EXPECT_EQ(platform.GetReportLengths(garbled, lengths), hid::LengthsResult::NoLengths);
     EXPECT_EQ(platform.LastError(), EINVAL);
     EXPECT_EQ(lengths.input, 3);
 
     const hid::Handle noDescriptor = platform.Open(tree.DevPath(1), hid::Access::Query);
     ASSERT_NE(noDescriptor, hid::kNoHandle);
-    EXPECT_FALSE(platform.GetReportDescriptor(noDescriptor, descriptor));
+    EXPECT_EQ(platform.GetReportLengths(noDescriptor, lengths), hid::LengthsResult::NoDescription);
     EXPECT_EQ(platform.LastError(), ENOENT);
+    EXPECT_EQ(lengths.input, 3);
 
     platform.Close(garbled);
     EXPECT_FALSE(platform.GetAttributes(garbled, ids));
@@ -301,10 +296,9 @@ TEST_P(HostileAttributeTest, FailsAtOnce) {
         EXPECT_EQ(platform.LastError(), c.error);
     } else {
         ASSERT_TRUE(platform.GetAttributes(query, ids));
-        std::vector<uint8_t> descriptor;
-        const bool read = platform.GetReportDescriptor(query, descriptor);
-        EXPECT_EQ(read ? 0 : platform.LastError(), c.error);
-        EXPECT_TRUE(descriptor.empty());
+        hid::ReportLengths lengths;
+        const hid::LengthsResult result = platform.GetReportLengths(query, lengths);
+        EXPECT_EQ(result == hid::LengthsResult::NoDescription ? platform.LastError() : 0, c.error);
     }
     // The read open looks at the descriptor too.
     EXPECT_NE(platform.Open(tree.DevPath(0), hid::Access::Read), hid::kNoHandle);
@@ -328,9 +322,10 @@ TEST_F(HidrawPlatformTest, ADescriptorOfTheLargestSizeIsRead) {
     largest.resize(4096, 0);  // the kernel's limit
     tree.AddInterface(0, Uevent(3, 0x03EB, 0x201D), largest);
     const hid::Handle query = platform.Open(tree.DevPath(0), hid::Access::Query);
-    std::vector<uint8_t> descriptor;
-    ASSERT_TRUE(platform.GetReportDescriptor(query, descriptor));
-    EXPECT_EQ(descriptor, largest);
+    hid::ReportLengths lengths;
+    ASSERT_EQ(platform.GetReportLengths(query, lengths), hid::LengthsResult::Read);
+    EXPECT_EQ(lengths.input, 65);  // the zeros after it are items of no kind
+    EXPECT_EQ(lengths.output, 65);
 }
 
 // Only a character device is taken for the node: open(O_WRONLY) of a FIFO
@@ -426,9 +421,9 @@ TEST_F(HidrawExchangeTest, SilenceIsATimeoutThatLeavesTheBufferAlone) {
     EXPECT_EQ(platform.LastError(), ETIMEDOUT);
     EXPECT_EQ(in, untouched);
 
-    // No handle: nothing can come, the wait still ends as a time-out.
-    EXPECT_EQ(platform.Read(hid::kNoHandle, in.data(), in.size(), 20), hid::WaitResult::Timeout);
-    EXPECT_EQ(platform.LastError(), ETIMEDOUT);
+    // No handle: a read that cannot start fails at once, without the wait.
+    EXPECT_EQ(platform.Read(hid::kNoHandle, in.data(), in.size(), 60'000), hid::WaitResult::Failed);
+    EXPECT_EQ(platform.LastError(), EBADF);
     EXPECT_EQ(in, untouched);
 }
 
@@ -561,6 +556,8 @@ TEST_F(HidrawTransportTest, ABoardTheUserMayNotOpenIsExplainedOnce) {
                                  "CreateFile (ReadHandle): Permission denied",
                                  tavlo::PermissionHintFrench(),
                              }));
+    EXPECT_EQ(tavlo::cli::CannotOpenText(refusing, "the board", tavlo::LastAttachFailure().code),
+              std::string("cannot open the board: Permission denied\n") + tavlo::PermissionHint());
     EXPECT_FALSE(tavlo::deviceAttached);
     tavlo::ResetTransport();
     tavlo::InstallPlatform(&platform);
@@ -578,7 +575,7 @@ TEST_F(HidrawPlatformTest, TheWriteHandleHoldsTheBoardForOneProgram) {
     ASSERT_NE(mine, hid::kNoHandle) << std::strerror(platform.LastError());
     EXPECT_EQ(other.Open(tree.DevPath(0), hid::Access::Write), hid::kNoHandle);
     EXPECT_EQ(other.LastError(), EWOULDBLOCK);
-    EXPECT_TRUE(tavlo::IsInUseError(other.LastError()));
+    EXPECT_EQ(other.ClassifyOpenError(other.LastError()), hid::OpenRefusal::InUse);
     // Reading and querying take nothing from the holder.
     EXPECT_NE(other.Open(tree.DevPath(0), hid::Access::Query), hid::kNoHandle);
 

@@ -1,4 +1,4 @@
-#include "transport/report_descriptor.h"
+#include "transport/hidraw/report_descriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -444,10 +444,6 @@ TEST(PermissionHint, TellsWhatToDoInBothLanguages) {
         EXPECT_THAT(hint, testing::HasSubstr("packaging/70-kotar.rules"));
         EXPECT_THAT(hint, testing::HasSubstr("SSH"));
     }
-    EXPECT_TRUE(IsPermissionError(EACCES));
-    EXPECT_TRUE(IsPermissionError(EPERM));
-    EXPECT_FALSE(IsPermissionError(ENOENT));
-    EXPECT_FALSE(IsPermissionError(0));
 }
 
 TEST_F(Transport, ASecondSearchNeverStartsInsideTheFirstOnesBox) {

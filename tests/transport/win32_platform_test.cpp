@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/utf16.h"
+#include "cli/cli_text.h"
 #include "support/recording_ui.h"
 #include "transport/transport.h"
 
@@ -100,9 +101,10 @@ public:
         productId = device.productId;
         return Ok();
     }
-    bool GetCaps(NativeHandle native, HidCapsLengths& caps) override {
+    LengthsResult GetCaps(NativeHandle native, HidCapsLengths& caps) override {
         caps = Device(native).caps;
-        return Ok();
+        Ok();
+        return LengthsResult::Read;
     }
     bool GetSerialNumberString(NativeHandle native, std::u16string& text) override {
         text = Device(native).serial;
@@ -156,6 +158,13 @@ public:
     std::u16string SystemMessage(uint32_t code) const override {
         if (code == kErrorAccessDenied) {
             return u"Accès refusé.\r\n";
+        }
+        if (code == kErrorInvalidFunction) {
+            return u"Fonction incorrecte.\r\n";
+        }
+        if (code == kErrorSharingViolation) {
+            return u"Le processus ne peut pas accéder au fichier car ce fichier est utilisé par "
+                   u"un autre processus.\r\n";
         }
         return code == kErrorGenFailure ? u"A device attached to the system is not functioning.\r\n"
                                         : u"";
@@ -440,6 +449,63 @@ TEST_F(Win32PlatformTest, BoardHeldElsewhereIsRefusedWithTheSystemCode) {
     EXPECT_EQ(static_cast<uint32_t>(platform->LastError()), kErrorFileNotFound);
 }
 
+// What a refused open of the board tells: the window's boxes and the command
+// line's line, from the Windows codes alone. Function 1 once passed for the
+// POSIX EPERM; it is a fault like any other now.
+TEST_F(Win32PlatformTest, ARefusedOpenIsToldAsWindowsMeansIt) {
+    const std::string inUseBox =
+        "L'interface KOTAR est utilisée par un autre programme : elle sera prise dès que cet "
+        "autre programme l'aura rendue.";
+    const std::string advice = platform->NoRightsAdvice(Language::French);
+    struct Case {
+        const char* name;
+        uint32_t code;
+        tavlo::AttachRefusal refusal;
+        std::vector<std::string> boxes;
+        bool advised;  // the command line's line carries the advice
+    };
+    const Case cases[] = {
+        {"SharingViolation",
+         kErrorSharingViolation,
+         tavlo::AttachRefusal::InUse,
+         {inUseBox},
+         false},
+        {"AccessDenied",
+         kErrorAccessDenied,
+         tavlo::AttachRefusal::CannotOpen,
+         {"CreateFile: Accès refusé.", advice},
+         true},
+        {"InvalidFunction",
+         kErrorInvalidFunction,
+         tavlo::AttachRefusal::CannotOpen,
+         {"CreateFile: Fonction incorrecte."},
+         false},
+    };
+    tavlo::test::RecordingUi ui;
+    tavlo::InstallPlatform(platform.get());
+    tavlo::InstallMessageBoxService(&ui);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tavlo::ResetTransport();
+        ui.boxes.clear();
+        api->devices[2].writeOpenError = c.code;
+
+        EXPECT_FALSE(tavlo::LocateDevice());
+        EXPECT_EQ(ui.BoxTexts(), c.boxes);
+        EXPECT_EQ(tavlo::LastAttachFailure().refusal, c.refusal);
+        EXPECT_EQ(tavlo::LastOpenRefusedForPermission(), c.advised);
+        const std::string line =
+            tavlo::cli::CannotOpenText(*platform, "the board", tavlo::LastAttachFailure().code);
+        EXPECT_EQ(line.find("Device Manager") != std::string::npos, c.advised) << line;
+        EXPECT_EQ(line.find("udev"), std::string::npos) << line;
+    }
+    EXPECT_EQ(platform->ClassifyOpenError(0), OpenRefusal::Other);
+    tavlo::ResetTransport();
+    tavlo::InstallMessageBoxService(nullptr);
+    tavlo::InstallPlatform(nullptr);
+    EXPECT_EQ(api->OpenCount(), 0u);
+}
+
 TEST_F(Win32PlatformTest, HandlesAreCheckedAndClosedOnce) {
     const Handle read = OpenBoard(Access::Read);
     const Handle write = OpenBoard(Access::Write);
@@ -449,7 +515,7 @@ TEST_F(Win32PlatformTest, HandlesAreCheckedAndClosedOnce) {
     EXPECT_EQ(platform->Read(write, report, sizeof report, 0), WaitResult::Failed);
     EXPECT_EQ(platform->Read(read, report, 0, 0), WaitResult::Failed);  // no room for the id
     EXPECT_EQ(static_cast<uint32_t>(platform->LastError()), kErrorInvalidParameter);
-    EXPECT_EQ(platform->Read(kNoHandle, report, sizeof report, 0), WaitResult::Timeout);
+    EXPECT_EQ(platform->Read(kNoHandle, report, sizeof report, 60'000), WaitResult::Failed);
     platform->Close(read);
     EXPECT_EQ(platform->LastError(), 0);
     platform->Close(read);

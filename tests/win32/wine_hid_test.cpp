@@ -38,9 +38,7 @@ std::vector<Present> QueryAll(Platform& platform) {
         }
         Present device{path, {}, {}};
         EXPECT_TRUE(platform.GetAttributes(query, device.ids));
-        std::vector<uint8_t> caps;
-        EXPECT_TRUE(platform.GetReportDescriptor(query, caps));
-        EXPECT_TRUE(platform.GetReportLengths(caps, device.lengths));
+        EXPECT_EQ(platform.GetReportLengths(query, device.lengths), LengthsResult::Read);
         DeviceStrings strings;
         EXPECT_TRUE(platform.GetStrings(query, strings));
         platform.Close(query);

@@ -16,7 +16,8 @@
 #include <utility>
 
 #include "transport/hidraw/hid_uevent.h"
-#include "transport/report_descriptor.h"
+#include "transport/hidraw/report_descriptor.h"
+#include "transport/permission_hint.h"
 
 namespace hid {
 
@@ -264,38 +265,26 @@ bool HidrawPlatform::GetStrings(Handle handle, DeviceStrings& out) {
     return true;
 }
 
-bool HidrawPlatform::GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) {
+LengthsResult HidrawPlatform::GetReportLengths(Handle handle, ReportLengths& out) {
     const OpenHandle* open = Find(handle);
     if (!open) {
         m_lastError = EBADF;
-        return false;
+        return LengthsResult::NoDescription;
     }
-    std::vector<uint8_t> bytes;
-    if (const int error = ReadAttribute(open->entry + "/device/report_descriptor", bytes);
+    std::vector<uint8_t> descriptor;
+    if (const int error = ReadAttribute(open->entry + "/device/report_descriptor", descriptor);
         error != 0) {
         m_lastError = error;
-        return false;
+        return LengthsResult::NoDescription;
     }
-    descriptor = std::move(bytes);
-    m_lastError = 0;
-    return true;
-}
-
-bool HidrawPlatform::GetReportLengths(const std::vector<uint8_t>& descriptor, ReportLengths& out) {
     DescriptorSummary summary;
     if (!ParseReportDescriptor(descriptor.data(), descriptor.size(), summary)) {
         m_lastError = EINVAL;
-        return false;
+        return LengthsResult::NoLengths;
     }
     out = summary.lengths;
     m_lastError = 0;
-    return true;
-}
-
-void HidrawPlatform::FreeReportDescriptor(std::vector<uint8_t>& descriptor) {
-    descriptor.clear();
-    descriptor.shrink_to_fit();
-    m_lastError = 0;
+    return LengthsResult::Read;
 }
 
 bool HidrawPlatform::Write(Handle handle, const uint8_t* report, size_t length) {
@@ -333,17 +322,6 @@ WaitResult HidrawPlatform::Read(Handle handle, uint8_t* report, size_t length, i
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         return static_cast<int>(std::max<Clock::rep>(left.count(), 0));
     };
-
-    if (handle == kNoHandle) {
-        // Nothing can arrive, yet the caller is owed the full wait.
-        for (int wait = std::max(timeoutMs, 0); wait > 0; wait = remainingMs()) {
-            if (::poll(nullptr, 0, wait) == 0) {
-                break;
-            }
-        }
-        m_lastError = ETIMEDOUT;
-        return WaitResult::Timeout;
-    }
 
     const OpenHandle* open = Find(handle);
     if (!open || open->access != Access::Read) {
@@ -432,6 +410,22 @@ void HidrawPlatform::Close(Handle handle) {
 
 std::string HidrawPlatform::ErrorText(int code) const {
     return std::strerror(code);
+}
+
+// The node's mode and the udev rule decide who may open it; the write handle's
+// flock says whether another program holds it.
+OpenRefusal HidrawPlatform::ClassifyOpenError(int code) const {
+    if (code == EACCES || code == EPERM) {
+        return OpenRefusal::NoRights;
+    }
+    if (code == EWOULDBLOCK) {
+        return OpenRefusal::InUse;
+    }
+    return OpenRefusal::Other;
+}
+
+std::string HidrawPlatform::NoRightsAdvice(Language language) const {
+    return language == Language::French ? tavlo::PermissionHintFrench() : tavlo::PermissionHint();
 }
 
 }  // namespace hid

@@ -40,9 +40,9 @@ public:
     bool GetAttributes(Handle handle, Attributes& out) override;
     // HID_UNIQ and HID_NAME of the same uevent file.
     bool GetStrings(Handle handle, DeviceStrings& out) override;
-    bool GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) override;
-    bool GetReportLengths(const std::vector<uint8_t>& descriptor, ReportLengths& out) override;
-    void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override;
+    // From device/report_descriptor: NoDescription when it cannot be read,
+    // NoLengths (EINVAL) when it is malformed.
+    LengthsResult GetReportLengths(Handle handle, ReportLengths& out) override;
 
     // One write() of the whole report, byte 0 being the report id (0 for a device
     // without report ids; the kernel drops it then). A short write fails.
@@ -59,6 +59,10 @@ public:
 
     int LastError() const override { return m_lastError; }
     std::string ErrorText(int code) const override;
+    // EACCES and EPERM: no rights, with the udev rule as advice; EWOULDBLOCK
+    // (the write handle's lock): in use.
+    OpenRefusal ClassifyOpenError(int code) const override;
+    std::string NoRightsAdvice(Language language) const override;
 
 protected:
     // The open(2) of a device node; tests put a refusal of their own in its place

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "transport/hid_platform.h"
+
 namespace hid::win32 {
 
 // A HANDLE as a number. kInvalidNative is INVALID_HANDLE_VALUE.
@@ -72,8 +74,9 @@ public:
 
     // HidD_GetAttributes.
     virtual bool GetAttributes(NativeHandle handle, uint16_t& vendorId, uint16_t& productId) = 0;
-    // HidD_GetPreparsedData, HidP_GetCaps, HidD_FreePreparsedData.
-    virtual bool GetCaps(NativeHandle handle, HidCapsLengths& caps) = 0;
+    // HidD_GetPreparsedData, HidP_GetCaps, HidD_FreePreparsedData: NoDescription
+    // when the first fails, NoLengths when the second does.
+    virtual LengthsResult GetCaps(NativeHandle handle, HidCapsLengths& caps) = 0;
     // HidD_GetSerialNumberString, HidD_GetProductString.
     virtual bool GetSerialNumberString(NativeHandle handle, std::u16string& text) = 0;
     virtual bool GetProductString(NativeHandle handle, std::u16string& text) = 0;

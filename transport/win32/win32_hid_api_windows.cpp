@@ -145,22 +145,22 @@ public:
         return true;
     }
 
-    bool GetCaps(NativeHandle native, HidCapsLengths& lengths) override {
+    LengthsResult GetCaps(NativeHandle native, HidCapsLengths& lengths) override {
         PHIDP_PREPARSED_DATA preparsed = nullptr;
         if (!Result(HidD_GetPreparsedData(ToHandle(native), &preparsed))) {
-            return false;
+            return LengthsResult::NoDescription;
         }
         HIDP_CAPS caps{};
         const NTSTATUS status = HidP_GetCaps(preparsed, &caps);
         HidD_FreePreparsedData(preparsed);
         if (status != HIDP_STATUS_SUCCESS) {
             m_lastError = ERROR_INVALID_DATA;
-            return false;
+            return LengthsResult::NoLengths;
         }
         lengths.inputReportByteLength = caps.InputReportByteLength;
         lengths.outputReportByteLength = caps.OutputReportByteLength;
         m_lastError = ERROR_SUCCESS;
-        return true;
+        return LengthsResult::Read;
     }
 
     bool GetSerialNumberString(NativeHandle native, std::u16string& text) override {

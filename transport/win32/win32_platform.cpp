@@ -1,9 +1,7 @@
 #include "transport/win32/win32_platform.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "base/utf16.h"
@@ -83,7 +81,7 @@ Handle Win32Platform::Open(const std::string& path, Access access) {
         // device whose capabilities cannot be had is read with the caller's
         // length, which was learnt the same way.
         HidCapsLengths caps;
-        if (m_api->GetCaps(native, caps)) {
+        if (m_api->GetCaps(native, caps) == LengthsResult::Read) {
             open.inputLength = caps.inputReportByteLength;
         }
     }
@@ -129,39 +127,22 @@ bool Win32Platform::GetStrings(Handle handle, DeviceStrings& out) {
     return true;
 }
 
-bool Win32Platform::GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) {
+LengthsResult Win32Platform::GetReportLengths(Handle handle, ReportLengths& out) {
     const OpenHandle* open = Find(handle);
     if (!open) {
         Fail(kErrorInvalidHandle);
-        return false;
+        return LengthsResult::NoDescription;
     }
     HidCapsLengths caps;
-    if (!m_api->GetCaps(open->native, caps)) {
+    const LengthsResult result = m_api->GetCaps(open->native, caps);
+    if (result != LengthsResult::Read) {
         FailWithApiError();
-        return false;
+        return result;
     }
-    descriptor = {static_cast<uint8_t>(caps.inputReportByteLength),
-                  static_cast<uint8_t>(caps.inputReportByteLength >> 8),
-                  static_cast<uint8_t>(caps.outputReportByteLength),
-                  static_cast<uint8_t>(caps.outputReportByteLength >> 8)};
+    out.input = caps.inputReportByteLength;
+    out.output = caps.outputReportByteLength;
     m_lastError = 0;
-    return true;
-}
-
-bool Win32Platform::GetReportLengths(const std::vector<uint8_t>& descriptor, ReportLengths& out) {
-    if (descriptor.size() != 4) {
-        Fail(kErrorInvalidParameter);
-        return false;
-    }
-    out.input = static_cast<uint16_t>(descriptor[0] | descriptor[1] << 8);
-    out.output = static_cast<uint16_t>(descriptor[2] | descriptor[3] << 8);
-    m_lastError = 0;
-    return true;
-}
-
-void Win32Platform::FreeReportDescriptor(std::vector<uint8_t>& descriptor) {
-    descriptor.clear();
-    m_lastError = 0;
+    return result;
 }
 
 bool Win32Platform::RunTransfer(const OpenHandle& open, IoStart start, uint32_t timeoutMs,
@@ -221,12 +202,6 @@ bool Win32Platform::Write(Handle handle, const uint8_t* report, size_t length) {
 
 WaitResult Win32Platform::Read(Handle handle, uint8_t* report, size_t length, int timeoutMs) {
     const uint32_t wait = static_cast<uint32_t>(std::max(timeoutMs, 0));
-    if (handle == kNoHandle) {
-        // Nothing can arrive, yet the caller is owed the full wait.
-        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-        Fail(kErrorTimeout);
-        return WaitResult::Timeout;
-    }
     const OpenHandle* open = Find(handle);
     if (!open || open->access != Access::Read) {
         Fail(kErrorInvalidHandle);
@@ -281,6 +256,33 @@ void Win32Platform::Close(Handle handle) {
 
 std::string Win32Platform::ErrorText(int code) const {
     return tavlo::Utf16ToUtf8(m_api->SystemMessage(static_cast<uint32_t>(code)));
+}
+
+OpenRefusal Win32Platform::ClassifyOpenError(int code) const {
+    switch (static_cast<uint32_t>(code)) {
+        case kErrorAccessDenied:
+            return OpenRefusal::NoRights;
+        case kErrorSharingViolation:
+            return OpenRefusal::InUse;
+        default:
+            return OpenRefusal::Other;
+    }
+}
+
+std::string Win32Platform::NoRightsAdvice(Language language) const {
+    if (language == Language::French) {
+        return "Windows refuse l'accès à l'interface KOTAR. Un autre programme la tient "
+               "peut-être ouverte pour lui seul : fermez-le. Sinon, l'interface est liée à un "
+               "autre pilote que le pilote HID de Windows : dans le Gestionnaire de "
+               "périphériques, elle doit figurer sous « Périphériques d'interface utilisateur » ; "
+               "si elle figure ailleurs, désinstallez ce pilote, puis débranchez et rebranchez "
+               "l'interface.";
+    }
+    return "Windows refuses access to the KOTAR board. Another program may hold it open for "
+           "itself alone: close that program. Otherwise the board is bound to a driver other "
+           "than Windows' own HID driver: in Device Manager it must be listed under \"Human "
+           "Interface Devices\"; if it is listed elsewhere, uninstall that driver, then unplug "
+           "and replug the board.";
 }
 
 }  // namespace hid::win32

@@ -46,12 +46,8 @@ public:
     // Either string may be missing (many devices have no serial number): it is
     // left empty, and only an unknown handle fails.
     bool GetStrings(Handle handle, DeviceStrings& out) override;
-    // The capabilities, carried to GetReportLengths as the two lengths, low
-    // byte first: Windows gives no descriptor, and the transport treats these
-    // bytes as the platform's own.
-    bool GetReportDescriptor(Handle handle, std::vector<uint8_t>& descriptor) override;
-    bool GetReportLengths(const std::vector<uint8_t>& descriptor, ReportLengths& out) override;
-    void FreeReportDescriptor(std::vector<uint8_t>& descriptor) override;
+    // HidP_GetCaps' input and output report lengths.
+    LengthsResult GetReportLengths(Handle handle, ReportLengths& out) override;
 
     // Exactly `length` bytes, or a failure (a short count is ERROR_WRITE_FAULT).
     bool Write(Handle handle, const uint8_t* report, size_t length) override;
@@ -63,6 +59,13 @@ public:
 
     int LastError() const override { return static_cast<int>(m_lastError); }
     std::string ErrorText(int code) const override;
+    // ERROR_SHARING_VIOLATION: another program holds the board (our own write
+    // handle refuses to share writing, and so does any other program's).
+    // ERROR_ACCESS_DENIED: no rights, with advice that fits Windows, where no
+    // user rights guard a HID device: a program holding it exclusively, or a
+    // driver other than the system's HID driver.
+    OpenRefusal ClassifyOpenError(int code) const override;
+    std::string NoRightsAdvice(Language language) const override;
 
 private:
     struct OpenHandle {

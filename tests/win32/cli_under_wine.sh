@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# tavlo-cli.exe under Wine on what only a real run shows: names outside ASCII
+# given on the command line, the simulated PIC's lock between two programs,
+# files replaced through the program's one writer (MoveFileExW), and a run
+# stopped halfway. Called by scripts/windows.sh, with WINEPREFIX set and the
+# prefix started.
+# Usage: cli_under_wine.sh TAVLO-CLI.EXE IMAGE.HEX WORK-FOLDER
+set -euo pipefail
+
+exe="$(realpath "$1")"
+image="$(realpath "$2")"
+work="$3"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+# Wine turns the arguments into UTF-16 from the locale's encoding.
+export LC_ALL=C.UTF-8
+
+failures=0
+fail() {
+  echo "cli_under_wine: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Runs tavlo-cli.exe with stdin closed (no RESET prompt); sets $code, $out, $err.
+run() {
+  code=0
+  timeout 120 wine "$exe" "$@" </dev/null >out.txt 2>err.txt || code=$?
+  out="$(cat out.txt)"
+  err="$(cat err.txt)"
+  rm -f out.txt err.txt
+}
+
+expect() {  # expect CODE WHAT
+  if [ "$code" -ne "$1" ]; then
+    fail "$2: exit $code, not $1; stderr: $err"
+  fi
+}
+
+cp "$image" "démo.hex"
+pic="pic-été.hex"
+
+run check "démo.hex"
+expect 0 "check démo.hex"
+
+run --simulate="$pic" write "démo.hex"
+expect 0 "write démo.hex"
+[ -f "$pic" ] || fail "the simulated PIC $pic was not saved"
+
+run --simulate="$pic" verify "démo.hex"
+expect 0 "verify démo.hex"
+
+# read -o writes a new file, then replaces it; neither leaves a temporary file.
+for round in 1 2; do
+  run --simulate="$pic" read -o "relu-à-$round.hex"
+  expect 0 "read -o relu-à-$round.hex"
+done
+run --simulate="$pic" read -o "relu-à-1.hex"
+expect 0 "read -o over an existing file"
+cmp -s "relu-à-1.hex" "relu-à-2.hex" || fail "two reads of one PIC differ"
+run --simulate="$pic" verify "relu-à-1.hex"
+expect 0 "verify of what was read"
+run check "relu-à-1.hex"
+expect 0 "check of what was read"
+leftovers="$(find . -name '*.tmp*' -o -name '.*' -type f | grep -v '^\.$' || true)"
+[ -z "$leftovers" ] || fail "temporary files left: $leftovers"
+
+# The lock: while one run works on the simulated PIC, a second is refused
+# with exit 2 at once. The first is slowed so that it is still at work.
+TAVLO_SIMULATE_DELAY_MS=100 timeout 120 wine "$exe" --simulate="$pic" write "démo.hex" \
+  </dev/null >/dev/null 2>slow.err &
+slow=$!
+held=0
+for _ in $(seq 1 40); do
+  run --simulate="$pic" status
+  if [ "$code" -eq 2 ]; then
+    held=1
+    break
+  fi
+  sleep 0.25
+done
+if [ "$held" -eq 1 ]; then
+  case "$err" in
+    *"is in use by another program"*) ;;
+    *) fail "a second run on a held PIC said: $err" ;;
+  esac
+else
+  fail "a second run on a held PIC was never refused (last exit $code: $err)"
+fi
+
+# The first run stopped halfway: whatever becomes of it, the PIC file is whole
+# (the previous one, or the new one) and no temporary file is left.
+kill -INT "$slow" 2>/dev/null || true
+slow_code=0
+wait "$slow" || slow_code=$?
+echo "cli_under_wine: the slowed run ended with $slow_code after SIGINT: $(tr '\n' ' ' <slow.err)"
+run check "$pic"
+expect 0 "check of the simulated PIC after the stopped run"
+leftovers="$(find . -name '*.tmp*' -o -name '.*' -type f | grep -v '^\.$' || true)"
+[ -z "$leftovers" ] || fail "temporary files left after the stopped run: $leftovers"
+run --simulate="$pic" status
+expect 0 "status once the stopped run is gone"
+
+if [ "$failures" -ne 0 ]; then
+  echo "cli_under_wine: $failures failure(s)" >&2
+  exit 1
+fi
+echo "cli_under_wine: all checks passed"
