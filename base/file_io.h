@@ -24,6 +24,10 @@ enum class PathState { Missing, Present, Unknown };
 // `error`, when the system cannot tell (no right to look, a bad name).
 PathState ProbePath(const std::string& path, std::string& error);
 
+// `path` with its links followed and its spelling made one (realpath on POSIX,
+// GetFullPathNameW on Windows); `path` as given when the system cannot tell.
+std::string ResolvedPath(const std::string& path);
+
 // Whether `a` and `b` name one existing file (the same device and file number,
 // whatever the links or spellings that lead to it); false when either is missing.
 bool SameFile(const std::string& a, const std::string& b);
@@ -34,11 +38,13 @@ struct FileLock {
     intptr_t handle = -1;  // the open file that holds the lock; -1: none
     bool created = false;  // the file did not exist and was made for the lock
 };
-// Opens `path` (making it when missing), locks it without waiting (flock on
-// POSIX, so that flock(1) and every other run see it) and makes sure the file
-// locked is still the one at `path` (a save renames a new file into place).
-// InUse when another program holds it; Failed, with the system's text in
-// `error`, when it cannot be opened.
+// On POSIX: opens `path` (making it when missing), locks it without waiting
+// with flock, so that flock(1) and every other run see it, and makes sure the
+// file locked is still the one at `path` (a save renames a new file into place).
+// On Windows, which lets a file be neither read through a lock nor replaced
+// while open: opens PATH.lock beside it for itself alone, a file the system
+// removes when the lock ends. InUse when another program holds it; Failed, with
+// the system's text in `error`, when it cannot be opened.
 LockTake LockFile(const std::string& path, FileLock& lock, std::string& error);
 // Releases the lock; with `removeCreated`, a file made for the lock is removed
 // first (while still locked, so that nobody has taken it meanwhile).

@@ -130,6 +130,21 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }
 }  // namespace
 
+std::string ResolvedPath(const std::string& path) {
+    const std::wstring wide = WidePath(path);
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) {
+        return path;
+    }
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) {
+        return path;
+    }
+    full.resize(length);
+    return Utf16ToUtf8(std::u16string(full.begin(), full.end()));
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     BY_HANDLE_FILE_INFORMATION first{};
     BY_HANDLE_FILE_INFORMATION second{};
@@ -139,40 +154,34 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
+// Windows refuses both a read of a locked range through another handle and the
+// replacing of a file that is open, so neither LockFileEx on the file nor a
+// handle on it can be the lock: a save would fail, and on Windows even the
+// load. The lock is a file of its own beside it, PATH.lock, opened with no
+// sharing at all and removed by the system when its handle closes, however
+// the program ends.
 LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
-    // Opened shared (other programs may read it), the lock itself is exclusive.
-    HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        ::CreateFileW(WidePath(path + ".lock").c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = SystemErrorText(::GetLastError());
-        return LockTake::Failed;
-    }
-    const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
-    OVERLAPPED whole{};
-    if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                      MAXDWORD, &whole)) {
         const DWORD failure = ::GetLastError();
-        ::CloseHandle(file);
-        if (failure == ERROR_LOCK_VIOLATION) {
+        if (failure == ERROR_SHARING_VIOLATION) {
             return LockTake::InUse;
         }
         error = SystemErrorText(failure);
         return LockTake::Failed;
     }
     lock.handle = reinterpret_cast<intptr_t>(file);
-    lock.created = created;
+    lock.created = false;  // the file itself is not made for the lock
     return LockTake::Taken;
 }
 
-void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated) {
+void UnlockFile(FileLock& lock, const std::string& /*path*/, bool /*removeCreated*/) {
     if (lock.handle == -1) {
         return;
     }
-    ::CloseHandle(reinterpret_cast<HANDLE>(lock.handle));
-    if (removeCreated && lock.created) {
-        ::DeleteFileW(WidePath(path).c_str());
-    }
+    ::CloseHandle(reinterpret_cast<HANDLE>(lock.handle));  // removes PATH.lock
     lock = {};
 }
 

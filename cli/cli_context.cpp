@@ -385,11 +385,7 @@ std::string CanonicalDevicePath(const std::string& path) {
             collapsed += c;
         }
     }
-    if (char* real = ::realpath(collapsed.c_str(), nullptr)) {
-        collapsed = real;
-        std::free(real);
-    }
-    return collapsed;
+    return ResolvedPath(collapsed);
 }
 
 std::vector<BoardListing> MatchingBoards(const std::string& device) {

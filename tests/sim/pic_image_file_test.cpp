@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -95,7 +97,8 @@ TEST(SimulatedPicFileLock, OneRunHoldsTheFileAtATime) {
     }
     EXPECT_FALSE(std::ifstream(path).good()) << "a run that saved nothing left the file it made";
 
-    // Another program's flock on a saved file.
+#ifndef _WIN32
+    // Another program's flock on a saved file (flock(1), say).
     ASSERT_TRUE(sim::SaveSimulatedPic(path, memory, error)) << error;
     const int other = ::open(path.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
@@ -103,6 +106,7 @@ TEST(SimulatedPicFileLock, OneRunHoldsTheFileAtATime) {
     EXPECT_EQ(waiting.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::InUse);
     ::close(other);
     EXPECT_EQ(waiting.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::Taken) << error;
+#endif
     std::remove(path.c_str());
 }
 

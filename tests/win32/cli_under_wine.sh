@@ -62,41 +62,43 @@ run --simulate="$pic" verify "relu-à-1.hex"
 expect 0 "verify of what was read"
 run check "relu-à-1.hex"
 expect 0 "check of what was read"
-leftovers="$(find . -name '*.tmp*' -o -name '.*' -type f | grep -v '^\.$' || true)"
+leftovers="$(find . -name '*.tmp' -o -name '*.lock' || true)"
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 
 # The lock: while one run works on the simulated PIC, a second is refused
-# with exit 2 at once. The first is slowed so that it is still at work.
-TAVLO_SIMULATE_DELAY_MS=100 timeout 120 wine "$exe" --simulate="$pic" write "démo.hex" \
+# with exit 2 at once. The first is slowed so that it is still at work, and the
+# second starts once the first holds the lock (its PIC.lock is there).
+TAVLO_SIMULATE_DELAY_MS=200 timeout 120 wine "$exe" --simulate="$pic" write "démo.hex" \
   </dev/null >/dev/null 2>slow.err &
 slow=$!
-held=0
-for _ in $(seq 1 40); do
-  run --simulate="$pic" status
-  if [ "$code" -eq 2 ]; then
-    held=1
-    break
-  fi
-  sleep 0.25
+for _ in $(seq 1 100); do
+  [ -e "$pic.lock" ] && break
+  sleep 0.1
 done
-if [ "$held" -eq 1 ]; then
+if [ -e "$pic.lock" ]; then
+  run --simulate="$pic" status
+  expect 2 "a second run on a held PIC"
   case "$err" in
     *"is in use by another program"*) ;;
     *) fail "a second run on a held PIC said: $err" ;;
   esac
 else
-  fail "a second run on a held PIC was never refused (last exit $code: $err)"
+  fail "the slowed run never took the lock: $(tr '\n' ' ' <slow.err)"
 fi
 
-# The first run stopped halfway: whatever becomes of it, the PIC file is whole
-# (the previous one, or the new one) and no temporary file is left.
+# The first run stopped halfway: the PIC file is saved whole (a part written,
+# as the real PIC would be) and no temporary or lock file is left.
 kill -INT "$slow" 2>/dev/null || true
 slow_code=0
 wait "$slow" || slow_code=$?
-echo "cli_under_wine: the slowed run ended with $slow_code after SIGINT: $(tr '\n' ' ' <slow.err)"
+# Wine hands SIGINT to the program as the C runtime's SIGINT: it stops after
+# the exchange in flight, as on Linux, with 128 + 2.
+if [ "$slow_code" -ne 130 ] || ! grep -q "interrupted after" slow.err; then
+  fail "the run stopped by SIGINT ended with $slow_code: $(tr '\n' ' ' <slow.err)"
+fi
 run check "$pic"
 expect 0 "check of the simulated PIC after the stopped run"
-leftovers="$(find . -name '*.tmp*' -o -name '.*' -type f | grep -v '^\.$' || true)"
+leftovers="$(find . -name '*.tmp' -o -name '*.lock' || true)"
 [ -z "$leftovers" ] || fail "temporary files left after the stopped run: $leftovers"
 run --simulate="$pic" status
 expect 0 "status once the stopped run is gone"
