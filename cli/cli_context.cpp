@@ -12,6 +12,7 @@
 #include "cli/trace_platform.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_check_english.h"
+#include "pic/hex_line_input.h"
 #include "sim/demo_platform.h"
 #include "transport/permission_hint.h"
 #include "transport/system_platform.h"
@@ -440,8 +441,13 @@ std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seco
 int LoadImage(Context& context, const std::string& path, HexImage& image) {
     HexCheckResult check;
     if (path == "-") {
-        const std::string text{std::istreambuf_iterator<char>(std::cin),
-                               std::istreambuf_iterator<char>()};
+        // A pipe has no size to look at: reading one byte past the cap is enough
+        // to refuse it, and memory stays bounded whatever is piped in.
+        std::string text;
+        char chunk[65536];
+        while (text.size() <= kHexMaxFileBytes && std::cin.read(chunk, sizeof chunk).gcount() > 0) {
+            text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+        }
         check = LoadHexImageText(text, image);
     } else {
         check = LoadHexImage(path, image);
