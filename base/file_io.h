@@ -40,6 +40,9 @@ struct FileLock {
 // InUse when another program holds it; Failed, with the system's text in
 // `error`, when it cannot be opened.
 LockTake LockFile(const std::string& path, FileLock& lock, std::string& error);
+// Whether a file that this program holds open may be replaced by renaming
+// another over it (not on Windows).
+bool CanReplaceOpenFile();
 // Releases the lock; with `removeCreated`, a file made for the lock is removed
 // first (while still locked, so that nobody has taken it meanwhile).
 void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated);

@@ -113,6 +113,10 @@ LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
     return LockTake::Failed;
 }
 
+bool CanReplaceOpenFile() {
+    return true;
+}
+
 void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated) {
     if (lock.handle < 0) {
         return;

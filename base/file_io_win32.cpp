@@ -165,6 +165,10 @@ LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
     return LockTake::Taken;
 }
 
+bool CanReplaceOpenFile() {
+    return false;
+}
+
 void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated) {
     if (lock.handle == -1) {
         return;

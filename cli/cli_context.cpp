@@ -380,6 +380,18 @@ int Context::StartBootLoader() const {
     return kExitDone;
 }
 
+#ifdef _WIN32
+// A device interface path names one board in any letter case.
+std::string CanonicalDevicePath(const std::string& path) {
+    std::string folded = path;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+#else
 // One spelling for one node: "hidraw7", "/dev//hidraw7" and a link to it are
 // /dev/hidraw7.
 std::string CanonicalDevicePath(const std::string& path) {
@@ -396,6 +408,7 @@ std::string CanonicalDevicePath(const std::string& path) {
     }
     return collapsed;
 }
+#endif
 
 std::vector<BoardListing> MatchingBoards(const std::string& device) {
     std::vector<BoardListing> boards = ListBoards();
