@@ -24,10 +24,6 @@ enum class PathState { Missing, Present, Unknown };
 // `error`, when the system cannot tell (no right to look, a bad name).
 PathState ProbePath(const std::string& path, std::string& error);
 
-// `path` with its links followed and its spelling made one (realpath on POSIX,
-// GetFullPathNameW on Windows); `path` as given when the system cannot tell.
-std::string ResolvedPath(const std::string& path);
-
 // Whether `a` and `b` name one existing file (the same device and file number,
 // whatever the links or spellings that lead to it); false when either is missing.
 bool SameFile(const std::string& a, const std::string& b);
@@ -46,6 +42,10 @@ struct FileLock {
 // removes when the lock ends. InUse when another program holds it; Failed, with
 // the system's text in `error`, when it cannot be opened.
 LockTake LockFile(const std::string& path, FileLock& lock, std::string& error);
+// Whether a lock taken by LockFile still holds the file at its path once a new
+// file was renamed into place: on Windows, where it is PATH.lock beside it; not
+// on POSIX, where flock stays with the file it locked, now gone from the path.
+bool LockStaysWithPath();
 // Releases the lock; with `removeCreated`, a file made for the lock is removed
 // first (while still locked, so that nobody has taken it meanwhile).
 void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated);

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/file_io.h"
@@ -68,16 +67,6 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-std::string ResolvedPath(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-        return path;
-    }
-    std::string resolved = real;
-    std::free(real);
-    return resolved;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
@@ -122,6 +111,10 @@ LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
     }
     error = "replaced again and again while being opened";
     return LockTake::Failed;
+}
+
+bool LockStaysWithPath() {
+    return false;
 }
 
 void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated) {

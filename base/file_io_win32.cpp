@@ -130,21 +130,6 @@ bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }
 }  // namespace
 
-std::string ResolvedPath(const std::string& path) {
-    const std::wstring wide = WidePath(path);
-    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0) {
-        return path;
-    }
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) {
-        return path;
-    }
-    full.resize(length);
-    return Utf16ToUtf8(std::u16string(full.begin(), full.end()));
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
     BY_HANDLE_FILE_INFORMATION first{};
     BY_HANDLE_FILE_INFORMATION second{};
@@ -175,6 +160,10 @@ LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
     lock.handle = reinterpret_cast<intptr_t>(file);
     lock.created = false;  // the file itself is not made for the lock
     return LockTake::Taken;
+}
+
+bool LockStaysWithPath() {
+    return true;
 }
 
 void UnlockFile(FileLock& lock, const std::string& /*path*/, bool /*removeCreated*/) {

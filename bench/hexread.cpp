@@ -32,10 +32,8 @@ int main(int argc, char** argv) {
     }
 
     uint32_t sum = 0;
-    for (const tavlo::HexImageRecord& record : image.records) {
-        for (uint16_t word : record.words) {
-            sum += word;
-        }
+    for (uint16_t word : image.words) {
+        sum += word;
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

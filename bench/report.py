@@ -99,7 +99,7 @@ rows.append((f"   Python intelhex: load + tobinarray(), {megabytes:.1f} MB",
              ours_rate / (megabytes / intelhex) >= 50))
 rows.append(("   peak memory: largest file taken / a whole 8K-word PIC",
              f"{ours_peak / 1024:.1f} MiB / {full_peak / 1024:.1f} MiB",
-             "within a few MiB of the file", ours_peak / 1024 - full_peak / 1024 <= largest_mb / 1.048576 + 4))
+             "<= file + 4 MiB", ours_peak / 1024 - full_peak / 1024 <= largest_mb / 1.048576 + 4))
 
 locate = ns(t["BM_LocateDeviceAbsent"], "cpu_time")
 share = locate / 500e6

@@ -12,6 +12,7 @@
 #include "cli/trace_platform.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_check_english.h"
+#include "pic/hex_line_input.h"
 #include "sim/demo_platform.h"
 #include "transport/system_platform.h"
 
@@ -375,6 +376,18 @@ int Context::StartBootLoader() const {
     return kExitDone;
 }
 
+#ifdef _WIN32
+// A device interface path names one board in any letter case.
+std::string CanonicalDevicePath(const std::string& path) {
+    std::string folded = path;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+#else
 // One spelling for one node: "hidraw7", "/dev//hidraw7" and a link to it are
 // /dev/hidraw7.
 std::string CanonicalDevicePath(const std::string& path) {
@@ -385,8 +398,13 @@ std::string CanonicalDevicePath(const std::string& path) {
             collapsed += c;
         }
     }
-    return ResolvedPath(collapsed);
+    if (char* real = ::realpath(collapsed.c_str(), nullptr)) {
+        collapsed = real;
+        std::free(real);
+    }
+    return collapsed;
 }
+#endif
 
 std::vector<BoardListing> MatchingBoards(const std::string& device) {
     std::vector<BoardListing> boards = ListBoards();
@@ -432,8 +450,13 @@ std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seco
 int LoadImage(Context& context, const std::string& path, HexImage& image) {
     HexCheckResult check;
     if (path == "-") {
-        const std::string text{std::istreambuf_iterator<char>(std::cin),
-                               std::istreambuf_iterator<char>()};
+        // A pipe has no size to look at: reading one byte past the cap is enough
+        // to refuse it, and memory stays bounded whatever is piped in.
+        std::string text;
+        char chunk[65536];
+        while (text.size() <= kHexMaxFileBytes && std::cin.read(chunk, sizeof chunk).gcount() > 0) {
+            text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+        }
         check = LoadHexImageText(text, image);
     } else {
         check = LoadHexImage(path, image);

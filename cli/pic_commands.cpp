@@ -79,7 +79,7 @@ void NameRefusedRecord(Context& context, const HexImage& image, uint64_t wordsDo
                        uint16_t status) {
     uint64_t before = 0;
     for (const HexImageRecord& record : image.records) {
-        if (wordsDone < before + record.words.size()) {
+        if (wordsDone < before + record.count) {
             const uint32_t address = record.wordAddress + static_cast<uint32_t>(wordsDone - before);
             char text[128];
             std::snprintf(text, sizeof text,
@@ -93,7 +93,7 @@ void NameRefusedRecord(Context& context, const HexImage& image, uint64_t wordsDo
             context.errorDetails["status"] = status;
             return;
         }
-        before += record.words.size();
+        before += record.count;
     }
 }
 

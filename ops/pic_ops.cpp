@@ -1,6 +1,7 @@
 #include "ops/pic_ops.h"
 
 #include <algorithm>
+#include <span>
 
 #include "ops/transfer.h"
 #include "pic/hex_reader.h"
@@ -113,13 +114,14 @@ Result ProgramImage(const HexImage& image, bool typeA, Host& host) {
     uint64_t done = 0;
     Result result;
     for (const HexImageRecord& record : image.records) {
-        for (size_t offset = 0; offset < record.words.size(); offset += capacity) {
+        const std::span<const uint16_t> words = image.WordsOf(record);
+        for (size_t offset = 0; offset < words.size(); offset += capacity) {
             const uint32_t count =
-                static_cast<uint32_t>(std::min<size_t>(capacity, record.words.size() - offset));
+                static_cast<uint32_t>(std::min<size_t>(capacity, words.size() - offset));
             const uint32_t address = record.wordAddress + static_cast<uint32_t>(offset);
             RecordReply reply;
             const Result piece = ProgramRecord(static_cast<uint16_t>(address),
-                                               record.words.data() + offset, count, typeA, reply);
+                                               words.data() + offset, count, typeA, reply);
             host.Log(FormatRecordLine(piece.micros, address, reply.word3, reply.word5, count));
             result.micros += piece.micros;
             if (!piece.Ok()) {

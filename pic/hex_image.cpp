@@ -16,17 +16,22 @@ namespace {
 // lines; in a file the check takes it delivers exactly its data records). Nothing but the image is
 // kept, so memory follows the image, not the file; `limit` bytes at most are read.
 HexCheckResult LoadLines(HexLineInput& input, std::FILE* file, HexImage& image, bool picWordsOnly,
-                         uint64_t limit) {
-    image.records.clear();
+                         uint64_t size, uint64_t limit) {
+    image.Clear();
+    // Room for the most a text of `size` bytes can hold (a word takes four
+    // digits, a data record fifteen characters at least), so that the arrays
+    // are never copied as they grow: pages never written cost no memory.
+    image.words.reserve(size / 4);
+    image.records.reserve(size / 15 + 1);
     HexFileCheck check(picWordsOnly);
     char line[kHexLineCapacity];
     std::size_t length = 0;
     bool complete = true;
     const auto refuse = [&image](HexCheckResult result) {
-        image.records.clear();
-        image.records.shrink_to_fit();
+        image.Clear();
         return result;
     };
+    uint16_t words[kHexMaxDataBytes / 2];
     while (input.ReadLine(file, line, sizeof line, length, complete)) {
         HexCheckResult result = check.Piece(line, length, complete);
         if (!result.Ok()) {
@@ -35,15 +40,11 @@ HexCheckResult LoadLines(HexLineInput& input, std::FILE* file, HexImage& image, 
         const HexRecord& record = check.LastRecord();
         if (record.error == HexLineError::None && record.recordType == kHexData &&
             record.byteCount > 0) {
-            HexImageRecord kept;
-            kept.wordAddress = record.Address() / 2u;
-            kept.line = check.LineNumber();
-            kept.words.resize(record.byteCount / 2u);
-            for (std::size_t i = 0; i < kept.words.size(); ++i) {
-                kept.words[i] =
-                    static_cast<uint16_t>(record.data[2 * i] | record.data[2 * i + 1] << 8);
+            const std::size_t count = record.byteCount / 2u;
+            for (std::size_t i = 0; i < count; ++i) {
+                words[i] = static_cast<uint16_t>(record.data[2 * i] | record.data[2 * i + 1] << 8);
             }
-            image.records.push_back(std::move(kept));
+            image.Add(record.Address() / 2u, {words, count}, check.LineNumber());
         }
     }
     if (input.Failed()) {
@@ -55,21 +56,32 @@ HexCheckResult LoadLines(HexLineInput& input, std::FILE* file, HexImage& image, 
         return refuse({HexCheckReason::TooLarge});
     }
     const HexCheckResult result = check.Finish();
-    return result.Ok() ? result : refuse(result);
+    if (!result.Ok()) {
+        return refuse(result);
+    }
+    // A text mostly of comments leaves most of the room unused: give it back.
+    if (image.words.size() < image.words.capacity() / 4) {
+        image.words.shrink_to_fit();
+    }
+    if (image.records.size() < image.records.capacity() / 4) {
+        image.records.shrink_to_fit();
+    }
+    return result;
 }
 
 }  // namespace
 
 HexCheckResult LoadHexImage(const std::string& path, HexImage& image, bool picWordsOnly) {
-    image.records.clear();
+    image.Clear();
     HexOpenError error = HexOpenError::None;
-    std::FILE* file = OpenRegularFile(path, error);
+    uint64_t size = 0;
+    std::FILE* file = OpenRegularFile(path, error, &size);
     HexCheckResult result;
     if (file == nullptr) {
         result.reason = OpenRefusalReason(error);
     } else {
         HexLineInput input;
-        result = LoadLines(input, file, image, picWordsOnly, kHexMaxFileBytes);
+        result = LoadLines(input, file, image, picWordsOnly, size, kHexMaxFileBytes);
         std::fclose(file);
     }
     result.path = path;
@@ -77,28 +89,37 @@ HexCheckResult LoadHexImage(const std::string& path, HexImage& image, bool picWo
 }
 
 HexCheckResult LoadHexImageText(const std::string& text, HexImage& image, bool picWordsOnly) {
-    image.records.clear();
+    image.Clear();
     if (text.empty()) {
         return {HexCheckReason::NoRecord, 0};
     }
+    if (text.size() > kHexMaxFileBytes) {
+        return {HexCheckReason::TooLarge, 0};
+    }
     HexLineInput input;
     input.ReadFrom(text);
-    return LoadLines(input, nullptr, image, picWordsOnly, UINT64_MAX);
+    return LoadLines(input, nullptr, image, picWordsOnly, text.size(), kHexMaxFileBytes);
 }
 
-uint64_t HexImage::WordCount() const {
-    uint64_t count = 0;
-    for (const HexImageRecord& record : records) {
-        count += record.words.size();
-    }
-    return count;
+void HexImage::Add(uint32_t wordAddress, std::span<const uint16_t> recordWords, uint64_t line) {
+    records.push_back({wordAddress, static_cast<uint32_t>(words.size()),
+                       static_cast<uint32_t>(line), static_cast<uint16_t>(recordWords.size())});
+    words.insert(words.end(), recordWords.begin(), recordWords.end());
+}
+
+void HexImage::Clear() {
+    records.clear();
+    records.shrink_to_fit();
+    words.clear();
+    words.shrink_to_fit();
 }
 
 std::vector<HexWord> HexImageWords(const HexImage& image) {
     std::map<uint32_t, uint16_t> byAddress;
     for (const HexImageRecord& record : image.records) {
-        for (size_t i = 0; i < record.words.size(); ++i) {
-            byAddress[record.wordAddress + static_cast<uint32_t>(i)] = record.words[i];
+        const std::span<const uint16_t> words = image.WordsOf(record);
+        for (size_t i = 0; i < words.size(); ++i) {
+            byAddress[record.wordAddress + static_cast<uint32_t>(i)] = words[i];
         }
     }
     std::vector<HexWord> words;

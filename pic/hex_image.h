@@ -1,9 +1,11 @@
 #pragma once
 // A HEX file read once, checked, and kept in memory as the reader delivers it:
 // what Write PIC sends and what a verify compares is exactly what was checked,
-// even if the file changes on disk afterwards. A PIC image is small.
+// even if the file changes on disk afterwards. The words of every record sit in
+// one array, so the largest file taken costs little more than its words.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,16 +13,26 @@
 
 namespace tavlo {
 
-// One data record: its word address and words, and the line it came from.
+// One data record: its word address, where its words are in the image's array,
+// and the line it came from. The text an image is loaded from is at most
+// kHexMaxFileBytes, so a line number fits in 32 bits.
 struct HexImageRecord {
     uint32_t wordAddress = 0;
-    std::vector<uint16_t> words;
-    uint64_t line = 0;
+    uint32_t first = 0;  // index of its first word in HexImage::words
+    uint32_t line = 0;
+    uint16_t count = 0;  // a record holds at most 127 words
 };
 
 struct HexImage {
     std::vector<HexImageRecord> records;  // data records, in file order
-    uint64_t WordCount() const;
+    std::vector<uint16_t> words;          // the records' words, one record after another
+
+    void Add(uint32_t wordAddress, std::span<const uint16_t> recordWords, uint64_t line);
+    std::span<const uint16_t> WordsOf(const HexImageRecord& record) const {
+        return std::span<const uint16_t>(words).subspan(record.first, record.count);
+    }
+    uint64_t WordCount() const { return words.size(); }
+    void Clear();
 };
 
 // One word of an image, for comparisons.
@@ -30,11 +42,11 @@ struct HexWord {
 };
 
 // Opens `path` without blocking, refuses anything that is not a regular file or
-// is larger than kHexMaxFileBytes, reads it whole, checks it as Write PIC checks
+// is larger than kHexMaxFileBytes, reads it line by line, checks it as Write PIC checks
 // it, and on success fills `image` with its data records. On a refusal `image`
 // is left empty and the result says why. `picWordsOnly` as HexFileCheck takes it.
 HexCheckResult LoadHexImage(const std::string& path, HexImage& image, bool picWordsOnly = true);
-// The same over text already in memory.
+// The same over text already in memory, refused as too large above kHexMaxFileBytes.
 HexCheckResult LoadHexImageText(const std::string& text, HexImage& image, bool picWordsOnly = true);
 
 // Every word the image names, in address order, each once.

@@ -7,23 +7,26 @@
 
 namespace tavlo {
 
-std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error) {
+std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error, std::uint64_t* size) {
     FileRefusal refusal = FileRefusal::None;
     std::FILE* file = OpenFileForReading(path, refusal);
     error = refusal == FileRefusal::None             ? HexOpenError::None
             : refusal == FileRefusal::NotRegularFile ? HexOpenError::NotRegularFile
                                                      : HexOpenError::CannotOpen;
     if (file != nullptr) {
-        // A file is read whole: above the cap it is refused from its size alone.
-        long size = -1;
+        // Every word of a file is kept: above the cap it is refused from its size alone.
+        long bytes = -1;
         if (std::fseek(file, 0, SEEK_END) == 0) {
-            size = std::ftell(file);
+            bytes = std::ftell(file);
         }
-        if (size < 0 || static_cast<std::uint64_t>(size) > kHexMaxFileBytes ||
+        if (bytes < 0 || static_cast<std::uint64_t>(bytes) > kHexMaxFileBytes ||
             std::fseek(file, 0, SEEK_SET) != 0) {
             std::fclose(file);
-            error = size < 0 ? HexOpenError::CannotOpen : HexOpenError::TooLarge;
+            error = bytes < 0 ? HexOpenError::CannotOpen : HexOpenError::TooLarge;
             return nullptr;
+        }
+        if (size != nullptr) {
+            *size = static_cast<std::uint64_t>(bytes);
         }
     }
     return file;

@@ -16,14 +16,15 @@ namespace tavlo {
 enum class HexOpenError { None, CannotOpen, NotRegularFile, TooLarge };
 
 // The largest file taken: a PIC image is a few hundred kilobytes of text at
-// most, and a file is read whole into memory.
+// most, and every word a file holds is kept in memory.
 inline constexpr std::uint64_t kHexMaxFileBytes = 16u << 20;
 
 // Opens `path` for reading in binary mode without ever blocking, and refuses
 // anything that is not a regular file: a FIFO without a writer would block the
 // open, and a device such as /dev/zero never ends. Null on a refusal, with the
-// reason in `error`.
-std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error);
+// reason in `error`; otherwise the file's size in `size` when one is given.
+std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error,
+                           std::uint64_t* size = nullptr);
 
 // Room for the longest record the format allows (a colon, 4 + 255 bytes in
 // hexadecimal, the checksum: 521 characters) with its terminator and blanks to

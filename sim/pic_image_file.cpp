@@ -85,11 +85,30 @@ SimulatedPicFile::Take SimulatedPicFile::TakeAndLoad(PicMemory& memory, std::str
 }
 
 bool SimulatedPicFile::Save(const PicMemory& memory, std::string& error) {
-    if (!SaveSimulatedPic(m_path, memory, error)) {
-        return false;
+    const bool saved = SaveSimulatedPic(m_path, memory, error);
+    m_saved = m_saved || saved;
+    if (tavlo::LockStaysWithPath()) {
+        return saved;
     }
-    m_saved = true;
-    return true;
+    // The save renamed a new file into place and the lock stayed with the old
+    // one, so the new file is locked afterwards.
+    tavlo::FileLock renewed;
+    std::string reason;
+    switch (tavlo::LockFile(m_path, renewed, reason)) {
+        case tavlo::LockTake::Taken:
+            tavlo::UnlockFile(m_lock, m_path, false);
+            m_lock = renewed;
+            return saved;
+        case tavlo::LockTake::InUse:
+            reason = "taken by another program after the save";
+            break;
+        case tavlo::LockTake::Failed:
+            break;
+    }
+    if (saved) {
+        error = m_path + ": " + reason;
+    }
+    return false;
 }
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -148,6 +149,18 @@ TEST_F(CliScript, CheckNeedsNoBoard) {
     EXPECT_EQ(document["file"], "-");
     EXPECT_EQ(document["ranges"], json::parse(R"([{"first":0,"last":7}])"));
     EXPECT_EQ(document["checksum"], 0x24);
+}
+
+// A pipe has no size: standard input is read up to the cap and no further.
+TEST_F(CliScript, StandardInputAboveTheCapIsRefused) {
+    const std::string big = Keep(TempName("script_big.hex"));
+    std::fclose(std::fopen(big.c_str(), "wb"));
+    std::filesystem::resize_file(big, (16u << 20) + 1);
+    const CliRun run = RunCli({"check", "-"}, {}, big);
+    EXPECT_EQ(run.code, 5);
+    EXPECT_NE(run.err.find("standard input: HEX file refused: file too large (16 MiB at most)"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(CliScript, BlankCheckAfterEraseAndAfterWrite) {

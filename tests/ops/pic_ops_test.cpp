@@ -257,9 +257,16 @@ TEST_F(PicOpsTest, ProgramRecordRefusalCarriesTheStatus) {
 // ---------------------------------------------------------------------------
 // A whole image.
 
-HexImage ImageOf(std::vector<HexImageRecord> records) {
+struct RecordOf {
+    uint32_t wordAddress;
+    std::vector<uint16_t> words;
+    uint64_t line;
+};
+HexImage ImageOf(const std::vector<RecordOf>& records) {
     HexImage image;
-    image.records = std::move(records);
+    for (const RecordOf& record : records) {
+        image.Add(record.wordAddress, record.words, record.line);
+    }
     return image;
 }
 std::vector<uint16_t> WordRun(uint16_t first, size_t n) {

@@ -319,7 +319,7 @@ TEST(HexCheckMessageTest, WordsThePicLacksNameLineAndWordInBothLanguages) {
               "line 9: word 0x2100 is data EEPROM, which is not programmed here");
 }
 
-// A file is read whole: above the cap it is refused from its size alone,
+// Every word of a file is kept: above the cap it is refused from its size alone,
 // before a byte is read; at the cap it is taken.
 TEST(HexFileSizeTest, AboveSixteenMebibytesIsRefusedAtOnce) {
     const std::string big = test::WriteHexTestFile("big", "");

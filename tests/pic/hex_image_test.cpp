@@ -30,7 +30,8 @@ void PrintTo(const Record& record, std::ostream* out) {
 std::vector<Record> Records(const HexImage& image) {
     std::vector<Record> records;
     for (const HexImageRecord& record : image.records) {
-        records.push_back({record.wordAddress, record.words, record.line});
+        const std::span<const uint16_t> words = image.WordsOf(record);
+        records.push_back({record.wordAddress, {words.begin(), words.end()}, record.line});
     }
     return records;
 }
@@ -124,7 +125,7 @@ TEST(FormatHexWordsTest, RoundTripsASparseSetOfWords) {
     // No record runs across the gap.
     ASSERT_GE(image.records.size(), 2u);
     EXPECT_EQ(image.records.back().wordAddress, 0x2007u);
-    EXPECT_EQ(image.records.back().words, std::vector<uint16_t>{0x3F72});
+    EXPECT_EQ(Records(image).back().words, std::vector<uint16_t>{0x3F72});
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(SimulatedPicFileLock, OneRunHoldsTheFileAtATime) {
     EXPECT_FALSE(std::ifstream(path).good()) << "a run that saved nothing left the file it made";
 
 #ifndef _WIN32
-    // Another program's flock on a saved file (flock(1), say).
+    // Another program's flock on a saved file.
     ASSERT_TRUE(sim::SaveSimulatedPic(path, memory, error)) << error;
     const int other = ::open(path.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
@@ -122,6 +122,10 @@ TEST(SimulatedPicFileLock, SavedFileIsTheOneTheNextRunLocks) {
         sim::SimulatedPicFile run(path);
         ASSERT_EQ(run.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::Taken) << error;
         ASSERT_TRUE(run.Save(memory, error)) << error;
+        sim::SimulatedPicFile meanwhile(path);
+        sim::PicMemory other;
+        EXPECT_EQ(meanwhile.TakeAndLoad(other, error), sim::SimulatedPicFile::Take::InUse)
+            << "the file saved while the run goes on is still held";
     }
     // 0x2000-0x2003 and 0x2007 apart: 0x2004-0x2006 cannot be programmed.
     EXPECT_NE(Contents(path).find(":08400000"), std::string::npos);
