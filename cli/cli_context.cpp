@@ -157,7 +157,7 @@ void CliHost::Pause(uint32_t millis) {
 }
 
 bool CliHost::Progress(uint64_t done, uint64_t total) {
-    g_lastProgress = {done, total};
+    g_lastProgress = {done, total, m_unit};
     m_lastDone = done;
     if (StopSignal() != 0) {
         return false;  // the exchange in flight is done: stop here
@@ -234,11 +234,6 @@ bool Context::FinishChecks(NumberChecks& checks) {
 int Context::OpenPlatform(Jumper jumper) {
     if (settings.simulate) {
         auto simulation = sim::MakeDemoPlatform();
-        // Replies that take this long: for tests that stop a run halfway, not
-        // for operators.
-        if (const char* delay = std::getenv("TAVLO_SIMULATE_DELAY_MS")) {
-            simulation->replyDelayMs = std::atoi(delay);
-        }
         if (settings.fault) {
             sim::ApplyRehearsedFault(
                 *simulation, *settings.fault,
@@ -334,8 +329,12 @@ int Context::ReportOutcome(const ops::Result& result, Jumper jumper,
         }
         case ops::Outcome::Cancelled:
             if (StopSignal() != 0) {
+                // The count's unit without what the progress line adds to it:
+                // "words", not "words programmed".
+                const std::string unit = g_lastProgress.unit;
+                const std::string noun = unit.substr(0, unit.find(' '));
                 Error("interrupted after " + std::to_string(g_lastProgress.done) + " of " +
-                      std::to_string(g_lastProgress.total) +
+                      std::to_string(g_lastProgress.total) + (noun.empty() ? "" : " " + noun) +
                       (*interrupted ? std::string(": ") + interrupted : std::string()));
                 return 128 + StopSignal();
             }

@@ -171,6 +171,7 @@ std::string Shown(const std::string& value);
 struct LastProgress {
     uint64_t done = 0;
     uint64_t total = 0;
+    const char* unit = "";  // as the host was given it: "words", "words programmed"
 };
 LastProgress LastReportedProgress();
 
