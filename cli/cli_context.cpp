@@ -207,7 +207,7 @@ bool Context::FinishChecks(NumberChecks& checks) {
             for (const sim::RehearsedFaultInfo& info : sim::RehearsedFaults()) {
                 kinds += (kinds.empty() ? "" : ", ") + std::string(info.name);
             }
-            checks.errors.push_back("--simulate-fault: unknown fault '" + options.fault +
+            checks.errors.push_back("--simulate-fault: unknown fault '" + Shown(options.fault) +
                                     "' (one of " + kinds + ")");
         } else if (options.simulate->count() == 0) {
             checks.errors.push_back("--simulate-fault needs --simulate");
@@ -245,7 +245,7 @@ int Context::OpenPlatform(Jumper jumper) {
                 std::make_unique<sim::SimulatedPicStore>(*simulation, options.simulateFile);
             std::string error;
             if (!session.picStore->Load(error)) {
-                Error("simulated PIC: " + error);
+                Error("simulated PIC: " + ShownIn(error, options.simulateFile));
                 return kExitHexRefused;
             }
             // Held from here to the end of the run, as a real board is while
@@ -290,7 +290,7 @@ int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command) {
     if (session.picStore) {
         std::string error;
         if (!session.picStore->SaveIfChanged(error)) {
-            Error("simulated PIC: " + error);
+            Error("simulated PIC: " + ShownIn(error, options.simulateFile));
             if (code == kExitDone) {
                 code = kExitTransferFailed;
             }
@@ -497,6 +497,18 @@ std::string Shown(const std::string& value) {
         --cut;  // not inside a UTF-8 character
     }
     return value.substr(0, cut) + "...";
+}
+
+std::string ShownIn(std::string text, const std::string& value) {
+    const std::string shown = Shown(value);
+    if (shown.size() == value.size()) {
+        return text;
+    }
+    for (size_t at = text.find(value); at != std::string::npos;
+         at = text.find(value, at + shown.size())) {
+        text.replace(at, value.size(), shown);
+    }
+    return text;
 }
 
 LastProgress LastReportedProgress() {

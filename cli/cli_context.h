@@ -166,6 +166,9 @@ std::string Hex4(uint32_t value);
 int RefuseSimulatedPicFile(const Context& context, const std::string& path, const char* what);
 // A value as a message shows it: long ones cut, so that an error stays readable.
 std::string Shown(const std::string& value);
+// `text` with every long `value` in it cut as Shown cuts it: for messages made
+// elsewhere (the parser's, the simulated PIC's) that quote what was typed.
+std::string ShownIn(std::string text, const std::string& value);
 // The last progress an operation reported: done and total, for "interrupted
 // after N of M".
 struct LastProgress {

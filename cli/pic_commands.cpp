@@ -282,7 +282,7 @@ int RunVerify(Context& context, const VerifyOptions& options) {
         const std::vector<HexWord> words = HexImageWords(image);
         context.result = {{"file", options.file}, {"checksum", ImageChecksum(words)}};
         if (!context.settings.quiet) {
-            std::fprintf(stderr, "%s: %zu word%s, checksum %s\n", options.file.c_str(),
+            std::fprintf(stderr, "%s: %zu word%s, checksum %s\n", Shown(options.file).c_str(),
                          words.size(), Plural(words.size()), Hex4(ImageChecksum(words)).c_str());
         }
         if (const int code = context.StartBootLoader(); code != kExitDone) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -341,6 +342,47 @@ TEST(CliDevice, OneBoardHoweverItsPathIsSpelt) {
     const CliRun run = RunCli({"--simulate", "--device", std::string(5000, 'x'), "status"});
     EXPECT_EQ(run.code, 2);
     EXPECT_LT(run.err.size(), 300u) << run.err;
+}
+
+// Every message that quotes a value typed cuts it when it is long: the parser's
+// own, the checks', the file layer's and the simulated PIC's, on stderr and in
+// the JSON error alike.
+TEST(CliLongValue, IsCutInEveryMessage) {
+    const std::string value(5000, 'x');
+    const std::string path = "/nonexistent/" + value + ".hex";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    for (const Case& c : {
+             Case{"UnknownCommand", {value}},
+             Case{"UnexpectedArgument", {"--simulate", "blank-check", value}},
+             Case{"UnknownOption", {"--simulate", "status", "--" + value}},
+             Case{"OptionValueAfterEquals", {"--simulate", "--" + value + "=" + value, "status"}},
+             Case{"Direction", {"--simulate", "cut", value}},
+             Case{"Fault", {"--simulate", "--simulate-fault=" + value, "status"}},
+             Case{"Number", {"--simulate", "read", "--from", value}},
+             Case{"Check", {"check", path}},
+             Case{"Write", {"--simulate", "write", path}},
+             Case{"Verify", {"--simulate", "verify", path}},
+             Case{"ReadOutput", {"--simulate", "read", "--words", "4", "-o", path}},
+             Case{"SimulatedPicFile", {"--simulate=" + path, "blank-check"}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = RunCli(c.args);
+        EXPECT_NE(run.code, 0);
+        EXPECT_NE(run.err.find("..."), std::string::npos) << run.err;
+        EXPECT_LT(run.err.size(), 400u) << run.err.substr(0, 400);
+
+        std::vector<std::string> json = c.args;
+        json.insert(json.begin(), "--json");
+        const CliRun document = RunCli(json);
+        const nlohmann::json parsed = nlohmann::json::parse(document.out, nullptr, false);
+        ASSERT_TRUE(parsed.contains("error")) << document.out.substr(0, 400);
+        const std::string message = parsed["error"]["message"];
+        EXPECT_NE(message.find("..."), std::string::npos) << message;
+        EXPECT_LT(message.size(), 300u) << message.substr(0, 400);
+    }
 }
 
 }  // namespace
