@@ -475,6 +475,21 @@ int LoadImage(Context& context, const std::string& path, HexImage& image) {
     return kExitDone;
 }
 
+int LoadCheckedImage(Context& context, const std::string& path, HexImage& image, bool onBoard) {
+    NumberChecks checks = context.StartChecks();
+    if (!context.FinishChecks(checks)) {
+        return kExitUsage;
+    }
+    if (onBoard) {
+        if (const int code = RefuseSimulatedPicFile(context, path, "the HEX file");
+            code != kExitDone) {
+            return code;
+        }
+    }
+    // A HEX file is checked whole before any board is looked for.
+    return LoadImage(context, path, image);
+}
+
 int RefuseSimulatedPicFile(const Context& context, const std::string& path, const char* what) {
     if (context.options.simulateFile.empty()) {
         return kExitDone;

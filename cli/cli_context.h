@@ -158,6 +158,10 @@ std::string BoardLine(const BoardListing& board);
 // Loads and checks a HEX file before anything goes to the board; "-" reads
 // standard input.
 int LoadImage(Context& context, const std::string& path, HexImage& image);
+// What check, write and verify do first: the global options' checks, then the
+// HEX file loaded. A command that runs on the board (`onBoard`) refuses the
+// simulated PIC's own memory file as its image. kExitDone when `image` is ready.
+int LoadCheckedImage(Context& context, const std::string& path, HexImage& image, bool onBoard);
 
 // "0x1A2B": a word address or a checksum as PIC tools print them.
 std::string Hex4(uint32_t value);
