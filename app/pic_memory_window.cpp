@@ -5,7 +5,6 @@
 #include <QBrush>
 #include <QClipboard>
 #include <QColor>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,8 +18,8 @@
 #include <cstdio>
 #include <set>
 
+#include "app/hex_file_choice.h"
 #include "app/pic_file_texts.h"
-#include "base/atomic_file.h"
 #include "hexedit/hex_edit.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
@@ -30,9 +29,6 @@ namespace tavlo {
 namespace {
 
 constexpr const char* kWindowCaption = "Mémoire du PIC";
-constexpr const char* kSaveCaption = "Sauvegarde du PIC";
-constexpr const char* kHexFilter = "Fichier hex";
-constexpr const char* kHexPattern = "*.hex";
 constexpr uint16_t kBlankWord = 0x3FFF;
 
 QString Hex4(uint32_t value) {
@@ -41,10 +37,6 @@ QString Hex4(uint32_t value) {
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text);
-}
-
-std::string FileName(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
 }
 
 }  // namespace
@@ -332,18 +324,12 @@ void CPicMemoryWnd::OnPreviousDifference() {
 }
 
 void CPicMemoryWnd::OnCompare() {
-    const auto chosen = m_ui.ChooseOpenFile(kHexFilter, kHexPattern);
-    if (!chosen) {
-        return;
-    }
     // Checked as Write PIC and the verify check a file, but for the words the PIC
     // does not have: nothing is sent here, and the comparison counts them as
     // beyond the memory shown (data EEPROM of a PIC tool's file, say).
     HexImage image;
-    const HexCheckResult check = LoadHexImage(*chosen, image, false);
-    if (!check.Ok()) {
-        m_ui.ShowBox(
-            {HexCheckMessage(check), kWindowCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+    const std::optional<std::string> chosen = ChooseHexImage(m_ui, kWindowCaption, image, false);
+    if (!chosen) {
         return;
     }
     std::map<uint32_t, uint16_t> fileWords;
@@ -355,7 +341,7 @@ void CPicMemoryWnd::OnCompare() {
         }
     }
     const size_t differing = m_model->Compare(fileWords).size();
-    QString text = FromUtf8(FileName(*chosen)) + QStringLiteral(" : ");
+    QString text = FromUtf8(HexFileName(*chosen)) + QStringLiteral(" : ");
     text += differing == 0 ? QStringLiteral("identique au PIC")
             : differing == 1
                 ? QStringLiteral("1 mot diffère")
@@ -405,29 +391,13 @@ void CPicMemoryWnd::OnCopy() {
 }
 
 void CPicMemoryWnd::OnSave() {
-    const auto chosen = m_ui.ChooseSaveFile(kHexFilter, kHexPattern);
-    if (!chosen) {
+    // The dialog menu's save, by its own helpers: the extension added, the
+    // question before a file is replaced, the backup's words, the one writer.
+    const std::optional<std::string> path = ChooseHexSavePath(m_ui);
+    if (!path || !SaveHexBackup(m_ui, *path, m_model->Words(), m_log)) {
         return;
     }
-    // The rules of the dialog menu's save: the extension added, the question
-    // before a file is replaced, the backup's words, the one file writer.
-    const std::string path = WithHexExtension(*chosen);
-    if (QFileInfo::exists(QString::fromStdString(path))) {
-        const BoxAnswer answer = m_ui.ShowBox(
-            {"Le fichier " + FileName(path) + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
-             kSaveCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});
-        if (answer != BoxAnswer::Ok) {
-            return;
-        }
-    }
-    std::string reason;
-    if (!WriteFileAtomically(path, FormatHexWords(BackupWords(0, m_model->Words())), reason)) {
-        m_log("Echec de l'écriture : aucun fichier écrit");
-        m_ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveCaption,
-                      BoxIcon::Exclamation, BoxButtons::Ok});
-        return;
-    }
-    const std::string line = "PIC sauvegardé dans " + FileName(path);
+    const std::string line = "PIC sauvegardé dans " + HexFileName(*path);
     m_log(line);
     m_status->setText(FromUtf8(line));
 }

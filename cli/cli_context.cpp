@@ -153,7 +153,7 @@ void CliHost::Pause(uint32_t millis) {
 }
 
 bool CliHost::Progress(uint64_t done, uint64_t total) {
-    g_lastProgress = {done, total};
+    g_lastProgress = {done, total, m_unit};
     m_lastDone = done;
     if (StopSignal() != 0) {
         return false;  // the exchange in flight is done: stop here
@@ -203,7 +203,7 @@ bool Context::FinishChecks(NumberChecks& checks) {
             for (const sim::RehearsedFaultInfo& info : sim::RehearsedFaults()) {
                 kinds += (kinds.empty() ? "" : ", ") + std::string(info.name);
             }
-            checks.errors.push_back("--simulate-fault: unknown fault '" + options.fault +
+            checks.errors.push_back("--simulate-fault: unknown fault '" + Shown(options.fault) +
                                     "' (one of " + kinds + ")");
         } else if (options.simulate->count() == 0) {
             checks.errors.push_back("--simulate-fault needs --simulate");
@@ -230,11 +230,6 @@ bool Context::FinishChecks(NumberChecks& checks) {
 int Context::OpenPlatform(Jumper jumper) {
     if (settings.simulate) {
         auto simulation = sim::MakeDemoPlatform();
-        // Replies that take this long: for tests that stop a run halfway, not
-        // for operators.
-        if (const char* delay = std::getenv("TAVLO_SIMULATE_DELAY_MS")) {
-            simulation->replyDelayMs = std::atoi(delay);
-        }
         if (settings.fault) {
             sim::ApplyRehearsedFault(
                 *simulation, *settings.fault,
@@ -246,7 +241,7 @@ int Context::OpenPlatform(Jumper jumper) {
                 std::make_unique<sim::SimulatedPicStore>(*simulation, options.simulateFile);
             std::string error;
             if (!session.picStore->Load(error)) {
-                Error("simulated PIC: " + error);
+                Error("simulated PIC: " + ShownIn(error, options.simulateFile));
                 return kExitHexRefused;
             }
             // Held from here to the end of the run, as a real board is while
@@ -291,7 +286,7 @@ int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command) {
     if (session.picStore) {
         std::string error;
         if (!session.picStore->SaveIfChanged(error)) {
-            Error("simulated PIC: " + error);
+            Error("simulated PIC: " + ShownIn(error, options.simulateFile));
             if (code == kExitDone) {
                 code = kExitTransferFailed;
             }
@@ -330,8 +325,12 @@ int Context::ReportOutcome(const ops::Result& result, Jumper jumper,
         }
         case ops::Outcome::Cancelled:
             if (StopSignal() != 0) {
+                // The count's unit without what the progress line adds to it:
+                // "words", not "words programmed".
+                const std::string unit = g_lastProgress.unit;
+                const std::string noun = unit.substr(0, unit.find(' '));
                 Error("interrupted after " + std::to_string(g_lastProgress.done) + " of " +
-                      std::to_string(g_lastProgress.total) +
+                      std::to_string(g_lastProgress.total) + (noun.empty() ? "" : " " + noun) +
                       (*interrupted ? std::string(": ") + interrupted : std::string()));
                 return 128 + StopSignal();
             }
@@ -472,6 +471,21 @@ int LoadImage(Context& context, const std::string& path, HexImage& image) {
     return kExitDone;
 }
 
+int LoadCheckedImage(Context& context, const std::string& path, HexImage& image, bool onBoard) {
+    NumberChecks checks = context.StartChecks();
+    if (!context.FinishChecks(checks)) {
+        return kExitUsage;
+    }
+    if (onBoard) {
+        if (const int code = RefuseSimulatedPicFile(context, path, "the HEX file");
+            code != kExitDone) {
+            return code;
+        }
+    }
+    // A HEX file is checked whole before any board is looked for.
+    return LoadImage(context, path, image);
+}
+
 int RefuseSimulatedPicFile(const Context& context, const std::string& path, const char* what) {
     if (context.options.simulateFile.empty()) {
         return kExitDone;
@@ -494,6 +508,18 @@ std::string Shown(const std::string& value) {
         --cut;  // not inside a UTF-8 character
     }
     return value.substr(0, cut) + "...";
+}
+
+std::string ShownIn(std::string text, const std::string& value) {
+    const std::string shown = Shown(value);
+    if (shown.size() == value.size()) {
+        return text;
+    }
+    for (size_t at = text.find(value); at != std::string::npos;
+         at = text.find(value, at + shown.size())) {
+        text.replace(at, value.size(), shown);
+    }
+    return text;
 }
 
 LastProgress LastReportedProgress() {

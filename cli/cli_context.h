@@ -158,6 +158,10 @@ std::string BoardLine(const BoardListing& board);
 // Loads and checks a HEX file before anything goes to the board; "-" reads
 // standard input.
 int LoadImage(Context& context, const std::string& path, HexImage& image);
+// What check, write and verify do first: the global options' checks, then the
+// HEX file loaded. A command that runs on the board (`onBoard`) refuses the
+// simulated PIC's own memory file as its image. kExitDone when `image` is ready.
+int LoadCheckedImage(Context& context, const std::string& path, HexImage& image, bool onBoard);
 
 // "0x1A2B": a word address or a checksum as PIC tools print them.
 std::string Hex4(uint32_t value);
@@ -166,11 +170,15 @@ std::string Hex4(uint32_t value);
 int RefuseSimulatedPicFile(const Context& context, const std::string& path, const char* what);
 // A value as a message shows it: long ones cut, so that an error stays readable.
 std::string Shown(const std::string& value);
+// `text` with every long `value` in it cut as Shown cuts it: for messages made
+// elsewhere (the parser's, the simulated PIC's) that quote what was typed.
+std::string ShownIn(std::string text, const std::string& value);
 // The last progress an operation reported: done and total, for "interrupted
 // after N of M".
 struct LastProgress {
     uint64_t done = 0;
     uint64_t total = 0;
+    const char* unit = "";  // as the host was given it: "words", "words programmed"
 };
 LastProgress LastReportedProgress();
 

@@ -30,12 +30,8 @@ std::vector<std::pair<uint32_t, uint32_t>> AddressRanges(const std::vector<HexWo
 }
 
 int RunCheck(Context& context, const CheckOptions& options) {
-    NumberChecks checks = context.StartChecks();
-    if (!context.FinishChecks(checks)) {
-        return kExitUsage;
-    }
     HexImage image;
-    if (const int code = LoadImage(context, options.file, image); code != kExitDone) {
+    if (const int code = LoadCheckedImage(context, options.file, image, false); code != kExitDone) {
         return code;
     }
     const std::vector<HexWord> words = HexImageWords(image);

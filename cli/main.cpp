@@ -99,13 +99,25 @@ std::string GlobalOptionsText(const CLI::App& app) {
     return text;
 }
 
-// "tavlo-cli: ..." for every message of the parser, and an unknown command named.
+// The arguments as typed, for the parser's messages, which quote them whole.
+std::vector<std::string> g_typed;
+
+// "tavlo-cli: ..." for every message of the parser, and an unknown command named;
+// a long value typed is cut there as in every other message.
 std::string ParserMessage(const CLI::App* app, const CLI::Error& error) {
     std::string text = error.what();
     if (app->get_subcommands().empty()) {
         const std::vector<std::string> extras = app->remaining();
         if (!extras.empty() && !extras.front().empty() && extras.front()[0] != '-') {
             text = "unknown command '" + extras.front() + "'";
+        }
+    }
+    for (const std::string& typed : g_typed) {
+        // "--name=value" reaches the parser as the option and its value.
+        const size_t equals = typed.rfind("--", 0) == 0 ? typed.find('=') : std::string::npos;
+        text = ShownIn(std::move(text), typed);
+        if (equals != std::string::npos) {
+            text = ShownIn(std::move(text), typed.substr(equals + 1));
         }
     }
     return std::string(kProgram) + ": " + text + "\nRun with --help for more information.\n";
@@ -180,6 +192,7 @@ int Main(int argc, char** argv) {
         }
     }
     CatchStopSignals();
+    g_typed.assign(argv + 1, argv + argc);
 
     // The chosen command runs from its callback, once every option is parsed.
     int code = kExitDone;

@@ -187,17 +187,8 @@ int RunErase(Context& context) {
 }
 
 int RunWrite(Context& context, const WriteOptions& options) {
-    NumberChecks checks = context.StartChecks();
-    if (!context.FinishChecks(checks)) {
-        return kExitUsage;
-    }
-    if (const int code = RefuseSimulatedPicFile(context, options.file, "the HEX file");
-        code != kExitDone) {
-        return code;
-    }
-    // A HEX file is checked whole before any board is looked for.
     HexImage image;
-    if (const int code = LoadImage(context, options.file, image); code != kExitDone) {
+    if (const int code = LoadCheckedImage(context, options.file, image, true); code != kExitDone) {
         return code;
     }
     return context.RunOnBoard(Jumper::Programming, [&context, &options, &image] {
@@ -266,23 +257,15 @@ int RunWrite(Context& context, const WriteOptions& options) {
 }
 
 int RunVerify(Context& context, const VerifyOptions& options) {
-    NumberChecks checks = context.StartChecks();
-    if (!context.FinishChecks(checks)) {
-        return kExitUsage;
-    }
-    if (const int code = RefuseSimulatedPicFile(context, options.file, "the HEX file");
-        code != kExitDone) {
-        return code;
-    }
     HexImage image;
-    if (const int code = LoadImage(context, options.file, image); code != kExitDone) {
+    if (const int code = LoadCheckedImage(context, options.file, image, true); code != kExitDone) {
         return code;
     }
     return context.RunOnBoard(Jumper::Programming, [&context, &options, &image] {
         const std::vector<HexWord> words = HexImageWords(image);
         context.result = {{"file", options.file}, {"checksum", ImageChecksum(words)}};
         if (!context.settings.quiet) {
-            std::fprintf(stderr, "%s: %zu word%s, checksum %s\n", options.file.c_str(),
+            std::fprintf(stderr, "%s: %zu word%s, checksum %s\n", Shown(options.file).c_str(),
                          words.size(), Plural(words.size()), Hex4(ImageChecksum(words)).c_str());
         }
         if (const int code = context.StartBootLoader(); code != kExitDone) {

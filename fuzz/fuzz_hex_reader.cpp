@@ -73,11 +73,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::fclose(file);
     }
 
-    // A refused file leaves no record behind.
+    // A refused file leaves no record behind; a taken one, every record's words
+    // in the one array, in order.
     tavlo::HexImage image;
     const tavlo::HexCheckResult loaded =
         tavlo::LoadHexImageText(std::string(reinterpret_cast<const char*>(data), size), image);
-    if (!loaded.Ok() && !image.records.empty()) {
+    if (!loaded.Ok() && (!image.records.empty() || !image.words.empty())) {
+        std::abort();
+    }
+    uint64_t next = 0;
+    for (const tavlo::HexImageRecord& record : image.records) {
+        if (record.first != next || record.count == 0) {
+            std::abort();
+        }
+        next += record.count;
+    }
+    if (next != image.words.size()) {
         std::abort();
     }
     return 0;

@@ -10,6 +10,9 @@ namespace {
 // at the first reply of the work itself (a read, or the first record's status).
 constexpr int kReadsBeforeUnplugNormal = 0;
 constexpr int kReadsBeforeUnplugProgramming = 3;
+// A real board's exchange costs about 3 ms on USB: a whole-PIC write then
+// lasts seconds, long enough to stop it halfway and see what that leaves.
+constexpr int kSlowReplyMs = 3;
 
 }  // namespace
 
@@ -23,6 +26,9 @@ const std::vector<RehearsedFaultInfo>& RehearsedFaults() {
         {RehearsedFault::Mismatch, "mismatch",
          "the first word is programmed wrong, so the verify fails (exit 4)"},
         {RehearsedFault::Unplug, "unplug", "the board vanishes in the middle of the run (exit 3)"},
+        {RehearsedFault::Slow, "slow",
+         "every reply takes 3 ms, as on a real board: a run can be stopped halfway "
+         "(exit 128+N)"},
         {RehearsedFault::NoBoard, "no-board", "no board is present (exit 2)"},
         {RehearsedFault::TwoBoards, "two-boards",
          "a second board (KT-0002, /dev/hidraw3) is present: --device chooses"},
@@ -63,6 +69,9 @@ void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jump
             break;
         case RehearsedFault::TwoBoards:
             AddSecondDemoBoard(platform);
+            break;
+        case RehearsedFault::Slow:
+            platform.replyDelayMs = kSlowReplyMs;
             break;
     }
 }

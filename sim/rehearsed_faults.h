@@ -19,6 +19,7 @@ enum class RehearsedFault {
     RefuseRecord,  // the boot loader refuses the second record
     Mismatch,      // one word is programmed wrong, so a verify fails
     Unplug,        // the board vanishes in the middle of the run
+    Slow,          // every reply takes as long as over a real board's USB link
     NoBoard,       // no board on the desk
     TwoBoards,     // a second board on the desk
 };

@@ -96,8 +96,8 @@ public:
     // direction. Off by default; the benchmarks turn it on to know the floor.
     bool usbClock = false;
     int64_t usbMicros = 0;
-    // Each reply waited for this long in real time (0: at once), so that a run
-    // of tavlo-cli lasts long enough to be stopped halfway by a test.
+    // Each reply waited for this long in real time (0: at once), as over a real
+    // board's USB link, so that a run lasts long enough to be stopped halfway.
     int replyDelayMs = 0;
 
     // Only the output reports written to a path (empty: to any board), in order.

@@ -3,14 +3,13 @@
 // word by word against a HEX file. Both read from address 0, so both run Read
 // PIC's RESET prompt first, and both leave Read PIC's walk where their reads
 // left the boot loader.
-#include <QFileInfo>
 #include <algorithm>
 
+#include "app/hex_file_choice.h"
 #include "app/pic_file_texts.h"
 #include "app/progress_host.h"
 #include "app/qt_text.h"
 #include "app/tavlo_dlg.h"
-#include "base/atomic_file.h"
 #include "base/log_line.h"
 #include "base/stopwatch.h"
 #include "ops/pic_ops.h"
@@ -27,16 +26,10 @@ constexpr uint64_t kWordsPerLogLine = 256;
 
 constexpr const char* kSaveCaption = "Sauvegarde du PIC";
 constexpr const char* kVerifyCaption = "Vérification du PIC";
-constexpr const char* kHexFilter = "Fichier hex";
-constexpr const char* kHexPattern = "*.hex";
 
 // The address of the four-word read that brought word `index` of a read from 0.
 uint16_t ReadAddressOf(uint64_t index) {
     return static_cast<uint16_t>(index & ~uint64_t{kPicReadWords - 1});
-}
-
-std::string FileName(const std::string& path) {
-    return QFileInfo(FromUtf8(path)).fileName().toStdString();
 }
 
 std::string WordsText(const char* what, uint64_t done, uint64_t total) {
@@ -50,19 +43,11 @@ void CtavloDlg::OnSavePic() {
         return;
     }
     EnsureProgrammingMode();
-    const auto chosen = m_ui.ChooseSaveFile(kHexFilter, kHexPattern);
+    const std::optional<std::string> chosen = ChooseHexSavePath(m_ui);
     if (!chosen) {
         return;
     }
-    const std::string path = WithHexExtension(*chosen);
-    if (QFileInfo::exists(FromUtf8(path))) {
-        const BoxAnswer answer = m_ui.ShowBox(
-            {"Le fichier " + FileName(path) + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
-             kSaveCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});
-        if (answer != BoxAnswer::Ok) {
-            return;
-        }
-    }
+    const std::string& path = *chosen;
     if (!ops::ReportsFitRead()) {
         m_ui.ShowBox({kReportsTooShortToRead, kSaveCaption, BoxIcon::Exclamation, BoxButtons::Ok});
         return;
@@ -102,20 +87,13 @@ void CtavloDlg::OnSavePic() {
         return;
     }
 
-    // Through the program's one file writer, as tavlo-cli read -o: the file
-    // appears under its name only once it is complete (a full disk or a write
-    // error leaves any earlier file as it was), a link stays a link, a mode
-    // stays the mode.
-    const std::string text = FormatHexWords(BackupWords(0, words));
-    std::string reason;
-    if (!WriteFileAtomically(path, text, reason)) {
-        AppendLog("Echec de l'écriture : aucun fichier écrit");
-        m_ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveCaption,
-                      BoxIcon::Exclamation, BoxButtons::Ok});
+    // Through the program's one file writer, as tavlo-cli read -o: a full disk
+    // or a write error leaves any earlier file as it was.
+    if (!SaveHexBackup(m_ui, path, words, [this](const std::string& line) { AppendLog(line); })) {
         return;
     }
     stopwatch.Stop();
-    AppendLog("PIC sauvegardé dans " + FileName(path) + " en " +
+    AppendLog("PIC sauvegardé dans " + HexFileName(path) + " en " +
               FormatMicros(stopwatch.elapsedMicros) + " µs");
 }
 
@@ -124,16 +102,9 @@ void CtavloDlg::OnVerifyPic() {
         return;
     }
     EnsureProgrammingMode();
-    const auto chosen = m_ui.ChooseOpenFile(kHexFilter, kHexPattern);
-    if (!chosen) {
-        return;
-    }
     // Checked as Write PIC checks a file, before the PIC is touched.
     HexImage image;
-    const HexCheckResult check = LoadHexImage(*chosen, image);
-    if (!check.Ok()) {
-        m_ui.ShowBox(
-            {HexCheckMessage(check), kVerifyCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+    if (!ChooseHexImage(m_ui, kVerifyCaption, image)) {
         return;
     }
     if (!ops::ReportsFitRead()) {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -100,8 +101,7 @@ struct Running {
 };
 
 Running Start(const std::vector<std::string>& args, const std::string& outPath,
-              const std::string& errPath, int errFd = -1,
-              const std::vector<std::string>& extraEnv = {}) {
+              const std::string& errPath, int errFd = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -120,20 +120,10 @@ Running Start(const std::vector<std::string>& args, const std::string& outPath,
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) {
-        envStore.emplace_back(*e);
-    }
-    envStore.insert(envStore.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (std::string& entry : envStore) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
     Running running;
     running.errPath = errPath;
-    EXPECT_EQ(
-        posix_spawn(&running.pid, TAVLO_CLI_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&running.pid, TAVLO_CLI_PATH, &actions, nullptr, argv.data(), environ),
+              0);
     posix_spawn_file_actions_destroy(&actions);
     return running;
 }
@@ -143,6 +133,20 @@ int Finish(const Running& running) {
     ::waitpid(running.pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Started with progress on stderr, and stopped by `signal` once that progress
+// shows `shown`: halfway through the work, after its first exchanges.
+Running StartAndStop(const std::vector<std::string>& args, const std::string& errPath,
+                     const std::string& shown, int signal) {
+    const Running run = Start(args, "/dev/null", errPath);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Slurp(run.errPath).find(shown) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(run.pid, signal);
+    return run;
 }
 
 std::string Image(uint32_t words) {
@@ -170,19 +174,14 @@ TEST(CliSignal, AWriteStoppedHalfwaySaysSoAndKeepsWhatWasProgrammed) {
         const std::string pic = folder + "/pic.hex";
         const std::string hex = folder + "/image.hex";
         PutFile(hex, Image(8192), 0644);
-        const Running run = Start({"--simulate=" + pic, "--progress", "write", hex}, "/dev/null",
-                                  folder + "/err", -1, {"TAVLO_SIMULATE_DELAY_MS=2"});
-        // Stopped once programming shows progress.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (Slurp(run.errPath).find("words programmed") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ::kill(run.pid, signal);
+        const Running run =
+            StartAndStop({"--simulate=" + pic, "--simulate-fault=slow", "--progress", "write", hex},
+                         folder + "/err", "words programmed", signal);
         EXPECT_EQ(Finish(run), 128 + signal);
         const std::string err = Slurp(run.errPath);
         EXPECT_NE(err.find("interrupted after "), std::string::npos) << err;
-        EXPECT_NE(err.find(" of 8192: the PIC is incomplete; write it again"), std::string::npos)
+        EXPECT_NE(err.find(" of 8192 words: the PIC is incomplete; write it again"),
+                  std::string::npos)
             << err;
         EXPECT_EQ(err.find("verified"), std::string::npos) << err;
         // Saved as it now is: the first words programmed, the last still erased.
@@ -191,6 +190,38 @@ TEST(CliSignal, AWriteStoppedHalfwaySaysSoAndKeepsWhatWasProgrammed) {
         EXPECT_EQ(memory.Read(8191), sim::kErasedWord);
         EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"err", "image.hex", "pic.hex"}))
             << "a temporary file was left behind";
+    }
+}
+
+// A read or a verify stopped halfway names its count in words and what it
+// leaves: no backup file (nor a temporary one), no verdict.
+TEST(CliSignal, AReadOrVerifyStoppedHalfwaySaysWhatItLeaves) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+        const char* said;
+    };
+    for (const Case& c :
+         {Case{"Read", {"read", "-o", "backup.hex"}, " of 8200 words: nothing was written"},
+          Case{"Verify", {"verify", "image.hex"}, " of 8192 words: the PIC was not verified"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = FreshFolder();
+        const std::string pic = folder + "/pic.hex";
+        PutFile(folder + "/image.hex", Image(8192), 0644);
+        std::vector<std::string> args{"--simulate=" + pic, "--simulate-fault=slow", "--progress"};
+        for (const std::string& arg : c.command) {
+            args.push_back(arg.ends_with(".hex") ? folder + "/" + arg : arg);
+        }
+        const Running run = StartAndStop(args, folder + "/err", " words", SIGINT);
+        EXPECT_EQ(Finish(run), 128 + SIGINT);
+        const std::string err = Slurp(run.errPath);
+        EXPECT_NE(err.find("interrupted after "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(err.find("verified:"), std::string::npos) << err;
+        std::set<std::string> entries = FolderEntries(folder);
+        entries.erase("pic.hex");  // made for the lock, kept or not
+        EXPECT_EQ(entries, (std::set<std::string>{"err", "image.hex"}))
+            << "a backup or a temporary file was left behind";
     }
 }
 
@@ -311,6 +342,47 @@ TEST(CliDevice, OneBoardHoweverItsPathIsSpelt) {
     const CliRun run = RunCli({"--simulate", "--device", std::string(5000, 'x'), "status"});
     EXPECT_EQ(run.code, 2);
     EXPECT_LT(run.err.size(), 300u) << run.err;
+}
+
+// Every message that quotes a value typed cuts it when it is long: the parser's
+// own, the checks', the file layer's and the simulated PIC's, on stderr and in
+// the JSON error alike.
+TEST(CliLongValue, IsCutInEveryMessage) {
+    const std::string value(5000, 'x');
+    const std::string path = "/nonexistent/" + value + ".hex";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    for (const Case& c : {
+             Case{"UnknownCommand", {value}},
+             Case{"UnexpectedArgument", {"--simulate", "blank-check", value}},
+             Case{"UnknownOption", {"--simulate", "status", "--" + value}},
+             Case{"OptionValueAfterEquals", {"--simulate", "--" + value + "=" + value, "status"}},
+             Case{"Direction", {"--simulate", "cut", value}},
+             Case{"Fault", {"--simulate", "--simulate-fault=" + value, "status"}},
+             Case{"Number", {"--simulate", "read", "--from", value}},
+             Case{"Check", {"check", path}},
+             Case{"Write", {"--simulate", "write", path}},
+             Case{"Verify", {"--simulate", "verify", path}},
+             Case{"ReadOutput", {"--simulate", "read", "--words", "4", "-o", path}},
+             Case{"SimulatedPicFile", {"--simulate=" + path, "blank-check"}},
+         }) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = RunCli(c.args);
+        EXPECT_NE(run.code, 0);
+        EXPECT_NE(run.err.find("..."), std::string::npos) << run.err;
+        EXPECT_LT(run.err.size(), 400u) << run.err.substr(0, 400);
+
+        std::vector<std::string> json = c.args;
+        json.insert(json.begin(), "--json");
+        const CliRun document = RunCli(json);
+        const nlohmann::json parsed = nlohmann::json::parse(document.out, nullptr, false);
+        ASSERT_TRUE(parsed.contains("error")) << document.out.substr(0, 400);
+        const std::string message = parsed["error"]["message"];
+        EXPECT_NE(message.find("..."), std::string::npos) << message;
+        EXPECT_LT(message.size(), 300u) << message.substr(0, 400);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#include "app/hex_file_choice.h"
+
+#include <QFileInfo>
+#include <QString>
+
+#include "app/pic_file_texts.h"
+#include "base/atomic_file.h"
+#include "pic/pic_reports.h"
+
+namespace tavlo {
+namespace {
+
+constexpr const char* kSaveCaption = "Sauvegarde du PIC";
+constexpr const char* kHexFilter = "Fichier hex";
+constexpr const char* kHexPattern = "*.hex";
+
+}  // namespace
+
+std::string HexFileName(const std::string& path) {
+    return QFileInfo(QString::fromUtf8(path)).fileName().toStdString();
+}
+
+std::optional<std::string> ChooseHexImage(UiServices& ui, const char* caption, HexImage& image,
+                                          bool picWordsOnly) {
+    const auto chosen = ui.ChooseOpenFile(kHexFilter, kHexPattern);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    const HexCheckResult check = LoadHexImage(*chosen, image, picWordsOnly);
+    if (!check.Ok()) {
+        ui.ShowBox({HexCheckMessage(check), caption, BoxIcon::Exclamation, BoxButtons::Ok});
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+std::optional<std::string> ChooseHexSavePath(UiServices& ui) {
+    const auto chosen = ui.ChooseSaveFile(kHexFilter, kHexPattern);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    const std::string path = WithHexExtension(*chosen);
+    if (QFileInfo::exists(QString::fromUtf8(path))) {
+        const BoxAnswer answer = ui.ShowBox(
+            {"Le fichier " + HexFileName(path) + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
+             kSaveCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});
+        if (answer != BoxAnswer::Ok) {
+            return std::nullopt;
+        }
+    }
+    return path;
+}
+
+bool SaveHexBackup(UiServices& ui, const std::string& path, const std::vector<uint16_t>& words,
+                   const std::function<void(const std::string&)>& log) {
+    std::string reason;
+    if (!WriteFileAtomically(path, FormatHexWords(BackupWords(0, words)), reason)) {
+        log("Echec de l'écriture : aucun fichier écrit");
+        ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveCaption,
+                    BoxIcon::Exclamation, BoxButtons::Ok});
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,39 @@
+#pragma once
+// The window's HEX files, chosen with the same boxes wherever they are asked
+// for: a file loaded to check the PIC against, and the file the PIC's words are
+// saved into through the program's one file writer.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/ui_services.h"
+#include "pic/hex_image.h"
+
+namespace tavlo {
+
+// The name of a path without its folders, as the boxes and the log show it.
+std::string HexFileName(const std::string& path);
+
+// The open chooser, then the chosen file loaded into `image` (`picWordsOnly` as
+// LoadHexImage takes it). A refused file is told in the refusal box under
+// `caption`. The chosen path, or nothing when the chooser was cancelled or the
+// file refused.
+std::optional<std::string> ChooseHexImage(UiServices& ui, const char* caption, HexImage& image,
+                                          bool picWordsOnly = true);
+
+// The save chooser, ".hex" added to the name unless it has it, and the question
+// before an existing file is replaced. The path to write, or nothing when the
+// operator cancelled either.
+std::optional<std::string> ChooseHexSavePath(UiServices& ui);
+
+// The PIC's words from address 0 written into `path` as a backup that Write PIC
+// takes back unchanged: the file appears under its name only once complete, a
+// link stays a link, a mode the mode. A failure is logged through `log` and
+// told in a box; false then.
+bool SaveHexBackup(UiServices& ui, const std::string& path, const std::vector<uint16_t>& words,
+                   const std::function<void(const std::string&)>& log);
+
+}  // namespace tavlo
