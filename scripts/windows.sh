@@ -38,8 +38,8 @@ fi
 
 # The program on real files under Wine: names outside ASCII, the lock between
 # two runs, files replaced through the writer, a run stopped halfway.
-bash tests/win32/cli_under_wine.sh "$build/cli/tavlo-cli.exe" samples/demo.hex \
-  "$build/cli-under-wine"
+bash tests/win32/cli_under_wine.sh "$build/cli/tavlo-cli.exe" "$build/tools/hexgen.exe" \
+  samples/demo.hex "$build/cli-under-wine"
 
 (cd "$build" && cpack -G ZIP >/dev/null)
 ls "$build"/tavlo-cli-*-win64.zip

@@ -4,12 +4,13 @@
 # files replaced through the program's one writer (MoveFileExW), and a run
 # stopped halfway. Called by scripts/windows.sh, with WINEPREFIX set and the
 # prefix started.
-# Usage: cli_under_wine.sh TAVLO-CLI.EXE IMAGE.HEX WORK-FOLDER
+# Usage: cli_under_wine.sh TAVLO-CLI.EXE HEXGEN.EXE IMAGE.HEX WORK-FOLDER
 set -euo pipefail
 
 exe="$(realpath "$1")"
-image="$(realpath "$2")"
-work="$3"
+hexgen="$(realpath "$2")"
+image="$(realpath "$3")"
+work="$4"
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
@@ -66,9 +67,11 @@ leftovers="$(find . -name '*.tmp' -o -name '*.lock' || true)"
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 
 # The lock: while one run works on the simulated PIC, a second is refused
-# with exit 2 at once. The first is slowed so that it is still at work, and the
-# second starts once the first holds the lock (its PIC.lock is there).
-TAVLO_SIMULATE_DELAY_MS=200 timeout 120 wine "$exe" --simulate="$pic" write "démo.hex" \
+# with exit 2 at once. The first writes the whole program memory on a slow
+# board, so that it is still at work for seconds, and the second starts once
+# the first holds the lock (its PIC.lock is there).
+timeout 60 wine "$hexgen" -n 8192 -o "grand-é.hex" </dev/null
+timeout 120 wine "$exe" --simulate="$pic" --simulate-fault=slow write "grand-é.hex" \
   </dev/null >/dev/null 2>slow.err &
 slow=$!
 for _ in $(seq 1 100); do
