@@ -11,13 +11,17 @@
 
 namespace tavlo {
 
-enum class FileRefusal { None, CannotOpen, NotRegularFile };
+enum class FileRefusal { None, CannotOpen, NotRegularFile, TooLarge };
 
 // Opens `path` for reading in binary mode without ever blocking, and refuses
 // anything that is not a regular file: a FIFO without a writer would block the
 // open, a device such as /dev/zero or NUL never ends or gives nothing, and a
-// folder has no content. Null on a refusal, with the reason in `refusal`.
-std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal);
+// folder has no content. A file the system says is longer than `maxBytes` is
+// refused (TooLarge) from that size alone, before a byte of it is read, for a
+// reader that takes what it reads into memory. Null on a refusal, with the
+// reason in `refusal`; otherwise the file's size in `size` when one is given.
+std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal,
+                              std::uint64_t maxBytes = UINT64_MAX, std::uint64_t* size = nullptr);
 
 enum class PathState { Missing, Present, Unknown };
 // Whether something exists at `path`; Unknown, with the system's text in

@@ -11,7 +11,8 @@
 
 namespace tavlo {
 
-std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal) {
+std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal, std::uint64_t maxBytes,
+                              std::uint64_t* size) {
     refusal = FileRefusal::None;
     // O_NONBLOCK: opening a FIFO for reading then returns at once, writer or not.
     // It means nothing for a regular file, the only kind read from here on.
@@ -30,6 +31,14 @@ std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal) {
         ::close(fd);
         refusal = FileRefusal::NotRegularFile;
         return nullptr;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        refusal = FileRefusal::TooLarge;
+        return nullptr;
+    }
+    if (size != nullptr) {
+        *size = static_cast<std::uint64_t>(info.st_size);
     }
     std::FILE* file = ::fdopen(fd, "r");
     if (file == nullptr) {

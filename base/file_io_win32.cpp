@@ -33,7 +33,8 @@ std::string SystemErrorText(unsigned long code) {
     return message.empty() ? "error " + std::to_string(code) : message;
 }
 
-std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal) {
+std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal, std::uint64_t maxBytes,
+                              std::uint64_t* size) {
     refusal = FileRefusal::None;
     // Backup semantics let a folder be opened too, to be refused as what it is.
     // Others may go on reading and writing the file meanwhile, as on Linux.
@@ -52,6 +53,16 @@ std::FILE* OpenFileForReading(const std::string& path, FileRefusal& refusal) {
         CloseHandle(handle);
         refusal = FileRefusal::NotRegularFile;
         return nullptr;
+    }
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    if (bytes > maxBytes) {
+        CloseHandle(handle);
+        refusal = FileRefusal::TooLarge;
+        return nullptr;
+    }
+    if (size != nullptr) {
+        *size = bytes;
     }
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (fd < 0) {

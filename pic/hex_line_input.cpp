@@ -8,26 +8,22 @@
 namespace tavlo {
 
 std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error, std::uint64_t* size) {
+    // Every word of a file is kept: above the cap it is refused from its size alone.
     FileRefusal refusal = FileRefusal::None;
-    std::FILE* file = OpenFileForReading(path, refusal);
-    error = refusal == FileRefusal::None             ? HexOpenError::None
-            : refusal == FileRefusal::NotRegularFile ? HexOpenError::NotRegularFile
-                                                     : HexOpenError::CannotOpen;
-    if (file != nullptr) {
-        // Every word of a file is kept: above the cap it is refused from its size alone.
-        long bytes = -1;
-        if (std::fseek(file, 0, SEEK_END) == 0) {
-            bytes = std::ftell(file);
-        }
-        if (bytes < 0 || static_cast<std::uint64_t>(bytes) > kHexMaxFileBytes ||
-            std::fseek(file, 0, SEEK_SET) != 0) {
-            std::fclose(file);
-            error = bytes < 0 ? HexOpenError::CannotOpen : HexOpenError::TooLarge;
-            return nullptr;
-        }
-        if (size != nullptr) {
-            *size = static_cast<std::uint64_t>(bytes);
-        }
+    std::FILE* file = OpenFileForReading(path, refusal, kHexMaxFileBytes, size);
+    switch (refusal) {
+        case FileRefusal::None:
+            error = HexOpenError::None;
+            break;
+        case FileRefusal::NotRegularFile:
+            error = HexOpenError::NotRegularFile;
+            break;
+        case FileRefusal::TooLarge:
+            error = HexOpenError::TooLarge;
+            break;
+        case FileRefusal::CannotOpen:
+            error = HexOpenError::CannotOpen;
+            break;
     }
     return file;
 }
