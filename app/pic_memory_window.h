@@ -60,11 +60,11 @@ private:
     std::vector<uint32_t> m_differences;
 };
 
-class CPicMemoryWnd : public QDialog {
+class PicMemoryWindow : public QDialog {
     Q_OBJECT
 public:
     // `log` receives the lines the main window's log should keep (the save).
-    CPicMemoryWnd(UiServices& ui, std::vector<uint16_t> words,
+    PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
                   std::function<void(const std::string&)> log, QWidget* parent = nullptr);
 
     CPicMemoryModel& Model() { return *m_model; }

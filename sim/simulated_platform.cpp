@@ -8,7 +8,7 @@
 
 #include "transport/permission_hint.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 void SimDevice::QueueReply(const std::vector<uint8_t>& reply) {
     if (replyCount == kReplyQueue) {
@@ -303,4 +303,4 @@ std::string SimulatedPlatform::NoRightsAdvice(hid::Language language) const {
                                              : tavlo::PermissionHint();
 }
 
-}  // namespace sim
+}  // namespace tavlo::sim

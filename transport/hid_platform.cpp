@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace hid {
+namespace tavlo::hid {
 
 void Platform::Pause(int millis) {
     if (millis > 0) {
@@ -11,4 +11,4 @@ void Platform::Pause(int millis) {
     }
 }
 
-}  // namespace hid
+}  // namespace tavlo::hid

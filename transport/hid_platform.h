@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace hid {
+namespace tavlo::hid {
 
 using Handle = int;
 inline constexpr Handle kNoHandle = -1;
@@ -110,4 +110,4 @@ public:
     virtual std::string NoRightsAdvice(Language language) const = 0;
 };
 
-}  // namespace hid
+}  // namespace tavlo::hid

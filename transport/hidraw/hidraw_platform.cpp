@@ -19,7 +19,7 @@
 #include "transport/hidraw/report_descriptor.h"
 #include "transport/permission_hint.h"
 
-namespace hid {
+namespace tavlo::hid {
 
 namespace {
 
@@ -428,4 +428,4 @@ std::string HidrawPlatform::NoRightsAdvice(Language language) const {
     return language == Language::French ? tavlo::PermissionHintFrench() : tavlo::PermissionHint();
 }
 
-}  // namespace hid
+}  // namespace tavlo::hid

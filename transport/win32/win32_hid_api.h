@@ -13,7 +13,7 @@
 
 #include "transport/hid_platform.h"
 
-namespace hid::win32 {
+namespace tavlo::hid::win32 {
 
 // A HANDLE as a number. kInvalidNative is INVALID_HANDLE_VALUE.
 using NativeHandle = std::uintptr_t;
@@ -106,4 +106,4 @@ public:
 // The adapter over the real calls; defined in the Windows build only.
 std::unique_ptr<HidApi> MakeRealHidApi();
 
-}  // namespace hid::win32
+}  // namespace tavlo::hid::win32

@@ -6,7 +6,7 @@
 
 #include "base/utf16.h"
 
-namespace hid::win32 {
+namespace tavlo::hid::win32 {
 
 namespace {
 
@@ -285,4 +285,4 @@ std::string Win32Platform::NoRightsAdvice(Language language) const {
            "and replug the board.";
 }
 
-}  // namespace hid::win32
+}  // namespace tavlo::hid::win32
