@@ -54,7 +54,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent) {
             if (styles & res::kAutoCheck) {
                 return new QCheckBox(FromUtf8(control.text), parent);
             }
-            return new CManualCheckBox(FromUtf8(control.text), parent);
+            return new ManualCheckBox(FromUtf8(control.text), parent);
         case ControlKind::ListBox: {
             auto* list = new QListWidget(parent);
             list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -19,7 +19,7 @@ class QWidget;
 namespace tavlo {
 
 // A check box whose clicks do not change it: only the program checks it.
-class CManualCheckBox : public QCheckBox {
+class ManualCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     using QCheckBox::QCheckBox;

@@ -11,36 +11,36 @@
 
 namespace tavlo {
 
-int CLogModel::rowCount(const QModelIndex& parent) const {
+int LogModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
 }
 
-QVariant CLogModel::data(const QModelIndex& index, int role) const {
+QVariant LogModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
         return {};
     }
     return Line(index.row());
 }
 
-Qt::ItemFlags CLogModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags LogModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void CLogModel::Append(const QString& line) {
+void LogModel::Append(const QString& line) {
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     m_lines.push_back(line);
     endInsertRows();
 }
 
-void CLogModel::Clear() {
+void LogModel::Clear() {
     beginResetModel();
     m_lines.clear();
     m_lines.shrink_to_fit();
     endResetModel();
 }
 
-CLogView::CLogView(QWidget* parent) : QAbstractItemView(parent), m_model(new CLogModel(this)) {
+LogView::LogView(QWidget* parent) : QAbstractItemView(parent), m_model(new LogModel(this)) {
     setModel(m_model);
     // A click selects one line as before; Shift and Ctrl add lines, for a copy.
     setSelectionMode(ExtendedSelection);
@@ -50,11 +50,11 @@ CLogView::CLogView(QWidget* parent) : QAbstractItemView(parent), m_model(new CLo
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-void CLogView::AddLine(const QString& line) {
+void LogView::AddLine(const QString& line) {
     m_model->Append(line);
 }
 
-QString CLogView::SelectedText() const {
+QString LogView::SelectedText() const {
     QModelIndexList rows = selectionModel()->selectedIndexes();
     std::sort(rows.begin(), rows.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
@@ -65,7 +65,7 @@ QString CLogView::SelectedText() const {
     return text;
 }
 
-QString CLogView::AllText() const {
+QString LogView::AllText() const {
     QString text;
     for (int row = 0; row < m_model->rowCount(); ++row) {
         text += m_model->Line(row) + QLatin1Char('\n');
@@ -73,7 +73,7 @@ QString CLogView::AllText() const {
     return text;
 }
 
-void CLogView::keyPressEvent(QKeyEvent* event) {
+void LogView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         const QString text = SelectedText();
         if (!text.isEmpty()) {
@@ -85,15 +85,15 @@ void CLogView::keyPressEvent(QKeyEvent* event) {
     QAbstractItemView::keyPressEvent(event);
 }
 
-void CLogView::ScrollToEnd() {
+void LogView::ScrollToEnd() {
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
-bool CLogView::RowInView(int row) const {
+bool LogView::RowInView(int row) const {
     return viewport()->rect().contains(visualRect(m_model->index(row)));
 }
 
-int CLogView::RowHeight() const {
+int LogView::RowHeight() const {
     if (m_rowHeight == 0) {
         // Every line is one line of text in the view's font: one sample row
         // gives every row's height.
@@ -106,19 +106,19 @@ int CLogView::RowHeight() const {
     return m_rowHeight;
 }
 
-int CLogView::TopRow() const {
+int LogView::TopRow() const {
     return verticalScrollBar()->value();
 }
 
-int CLogView::VisibleRows() const {
+int LogView::VisibleRows() const {
     return std::max(1, viewport()->height() / RowHeight());
 }
 
-int CLogView::verticalOffset() const {
+int LogView::verticalOffset() const {
     return TopRow() * RowHeight();
 }
 
-void CLogView::UpdateScrollRange() {
+void LogView::UpdateScrollRange() {
     const int visible = VisibleRows();
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(visible);
@@ -126,7 +126,7 @@ void CLogView::UpdateScrollRange() {
     bar->setRange(0, std::max(0, count() - visible));
 }
 
-QRect CLogView::visualRect(const QModelIndex& index) const {
+QRect LogView::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != m_model) {
         return {};
     }
@@ -134,7 +134,7 @@ QRect CLogView::visualRect(const QModelIndex& index) const {
     return QRect(0, (index.row() - TopRow()) * height, viewport()->width(), height);
 }
 
-void CLogView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+void LogView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid()) {
         return;
     }
@@ -162,7 +162,7 @@ void CLogView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     verticalScrollBar()->setValue(top);
 }
 
-QModelIndex CLogView::indexAt(const QPoint& point) const {
+QModelIndex LogView::indexAt(const QPoint& point) const {
     if (point.y() < 0 || !viewport()->rect().contains(point)) {
         return {};
     }
@@ -170,7 +170,7 @@ QModelIndex CLogView::indexAt(const QPoint& point) const {
     return row < count() ? m_model->index(row) : QModelIndex();
 }
 
-QModelIndex CLogView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+QModelIndex LogView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     if (count() == 0) {
         return {};
     }
@@ -204,7 +204,7 @@ QModelIndex CLogView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     return m_model->index(std::clamp(row, 0, count() - 1));
 }
 
-void CLogView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+void LogView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
     const QRect area = rect.normalized();
     const int height = RowHeight();
     const int first = std::max(0, TopRow() + area.top() / height);
@@ -216,7 +216,7 @@ void CLogView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFla
     selectionModel()->select(QItemSelection(m_model->index(first), m_model->index(last)), command);
 }
 
-QRegion CLogView::visualRegionForSelection(const QItemSelection& selection) const {
+QRegion LogView::visualRegionForSelection(const QItemSelection& selection) const {
     QRegion region;
     const int top = TopRow();
     const int bottom = top + VisibleRows();
@@ -230,7 +230,7 @@ QRegion CLogView::visualRegionForSelection(const QItemSelection& selection) cons
     return region;
 }
 
-void CLogView::paintEvent(QPaintEvent* event) {
+void LogView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -255,12 +255,12 @@ void CLogView::paintEvent(QPaintEvent* event) {
     }
 }
 
-void CLogView::resizeEvent(QResizeEvent* event) {
+void LogView::resizeEvent(QResizeEvent* event) {
     QAbstractItemView::resizeEvent(event);
     UpdateScrollRange();
 }
 
-void CLogView::changeEvent(QEvent* event) {
+void LogView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_rowHeight = 0;
         UpdateScrollRange();
@@ -268,16 +268,16 @@ void CLogView::changeEvent(QEvent* event) {
     QAbstractItemView::changeEvent(event);
 }
 
-void CLogView::updateGeometries() {
+void LogView::updateGeometries() {
     UpdateScrollRange();
     QAbstractItemView::updateGeometries();
 }
 
-void CLogView::scrollContentsBy(int, int) {
+void LogView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void CLogView::rowsInserted(const QModelIndex& parent, int start, int end) {
+void LogView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QAbstractItemView::rowsInserted(parent, start, end);
     UpdateScrollRange();
     // Only rows that land inside the visible part need drawing.
@@ -287,7 +287,7 @@ void CLogView::rowsInserted(const QModelIndex& parent, int start, int end) {
     }
 }
 
-void CLogView::reset() {
+void LogView::reset() {
     QAbstractItemView::reset();
     UpdateScrollRange();
     viewport()->update();

@@ -13,7 +13,7 @@
 
 namespace tavlo {
 
-class CLogModel : public QAbstractListModel {
+class LogModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -30,10 +30,10 @@ private:
     std::vector<QString> m_lines;
 };
 
-class CLogView : public QAbstractItemView {
+class LogView : public QAbstractItemView {
     Q_OBJECT
 public:
-    explicit CLogView(QWidget* parent = nullptr);
+    explicit LogView(QWidget* parent = nullptr);
 
     // Adds a line at the end; the caller brings it into view (ScrollToEnd).
     void AddLine(const QString& line);
@@ -77,7 +77,7 @@ private:
     int VisibleRows() const;
     void UpdateScrollRange();
 
-    CLogModel* m_model;
+    LogModel* m_model;
     mutable int m_rowHeight = 0;  // 0: not measured yet (font or style changed)
 };
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     tavlo::InstallQtFrenchTranslation(application);
 
     tavlo::QtUiServices qtUi;
-    std::unique_ptr<hid::Platform> platform;
+    std::unique_ptr<tavlo::hid::Platform> platform;
     std::unique_ptr<tavlo::SimulatedJumperUi> simulatedUi;
     std::unique_ptr<tavlo::SimulatedPicStore> picStore;
     tavlo::UiServices* ui = &qtUi;
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         ui = simulatedUi.get();
         platform = std::move(demo);
     } else {
-        platform = hid::MakeSystemPlatform();
+        platform = tavlo::hid::MakeSystemPlatform();
     }
     tavlo::InstallPlatform(platform.get());
     tavlo::SelectDevice(line.device.toLocal8Bit().toStdString());

@@ -162,8 +162,8 @@ const std::vector<uint32_t>& CPicMemoryModel::Compare(
 
 // --- the window ---------------------------------------------------------------
 
-CPicMemoryWnd::CPicMemoryWnd(UiServices& ui, std::vector<uint16_t> words,
-                             std::function<void(const std::string&)> log, QWidget* parent)
+PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
+                                 std::function<void(const std::string&)> log, QWidget* parent)
     : QDialog(parent),
       m_ui(ui),
       m_log(std::move(log)),
@@ -200,7 +200,7 @@ CPicMemoryWnd::CPicMemoryWnd(UiServices& ui, std::vector<uint16_t> words,
     auto* copy = new QAction(QStringLiteral("Copier"), m_grid);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QAction::triggered, this, &CPicMemoryWnd::OnCopy);
+    connect(copy, &QAction::triggered, this, &PicMemoryWindow::OnCopy);
     m_grid->addAction(copy);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -214,18 +214,18 @@ CPicMemoryWnd::CPicMemoryWnd(UiServices& ui, std::vector<uint16_t> words,
     for (QPushButton* button : {compare, previous, next, goTo, save}) {
         button->setAutoDefault(false);
     }
-    connect(compare, &QPushButton::clicked, this, &CPicMemoryWnd::OnCompare);
-    connect(previous, &QPushButton::clicked, this, &CPicMemoryWnd::OnPreviousDifference);
-    connect(next, &QPushButton::clicked, this, &CPicMemoryWnd::OnNextDifference);
-    connect(goTo, &QPushButton::clicked, this, &CPicMemoryWnd::OnGoToAddress);
-    connect(m_address, &QLineEdit::returnPressed, this, &CPicMemoryWnd::OnGoToAddress);
-    connect(save, &QPushButton::clicked, this, &CPicMemoryWnd::OnSave);
+    connect(compare, &QPushButton::clicked, this, &PicMemoryWindow::OnCompare);
+    connect(previous, &QPushButton::clicked, this, &PicMemoryWindow::OnPreviousDifference);
+    connect(next, &QPushButton::clicked, this, &PicMemoryWindow::OnNextDifference);
+    connect(goTo, &QPushButton::clicked, this, &PicMemoryWindow::OnGoToAddress);
+    connect(m_address, &QLineEdit::returnPressed, this, &PicMemoryWindow::OnGoToAddress);
+    connect(save, &QPushButton::clicked, this, &PicMemoryWindow::OnSave);
     auto* nextKey = new QAction(this);
     nextKey->setShortcut(QKeySequence(Qt::Key_F3));
-    connect(nextKey, &QAction::triggered, this, &CPicMemoryWnd::OnNextDifference);
+    connect(nextKey, &QAction::triggered, this, &PicMemoryWindow::OnNextDifference);
     auto* previousKey = new QAction(this);
     previousKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    connect(previousKey, &QAction::triggered, this, &CPicMemoryWnd::OnPreviousDifference);
+    connect(previousKey, &QAction::triggered, this, &PicMemoryWindow::OnPreviousDifference);
     addAction(nextKey);
     addAction(previousKey);
 
@@ -266,18 +266,18 @@ CPicMemoryWnd::CPicMemoryWnd(UiServices& ui, std::vector<uint16_t> words,
     resize(minimumSizeHint().width(), 560);
 }
 
-QString CPicMemoryWnd::SummaryText() const {
+QString PicMemoryWindow::SummaryText() const {
     return m_summary->text();
 }
-QString CPicMemoryWnd::ComparisonText() const {
+QString PicMemoryWindow::ComparisonText() const {
     return m_comparison->text();
 }
 
-std::optional<uint32_t> CPicMemoryWnd::CurrentAddress() const {
+std::optional<uint32_t> PicMemoryWindow::CurrentAddress() const {
     return m_model->AddressOf(m_grid->currentIndex());
 }
 
-void CPicMemoryWnd::GoTo(uint32_t address) {
+void PicMemoryWindow::GoTo(uint32_t address) {
     const QModelIndex index = m_model->IndexOf(address);
     if (!index.isValid()) {
         m_status->setText(
@@ -289,11 +289,11 @@ void CPicMemoryWnd::GoTo(uint32_t address) {
     m_grid->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-void CPicMemoryWnd::OnGoToAddress() {
+void PicMemoryWindow::OnGoToAddress() {
     GoTo(m_address->GetValue());
 }
 
-void CPicMemoryWnd::StepDifference(bool forward) {
+void PicMemoryWindow::StepDifference(bool forward) {
     const std::vector<uint32_t>& differences = m_model->Differences();
     if (differences.empty()) {
         return;
@@ -316,14 +316,14 @@ void CPicMemoryWnd::StepDifference(bool forward) {
     GoTo(*target);
 }
 
-void CPicMemoryWnd::OnNextDifference() {
+void PicMemoryWindow::OnNextDifference() {
     StepDifference(true);
 }
-void CPicMemoryWnd::OnPreviousDifference() {
+void PicMemoryWindow::OnPreviousDifference() {
     StepDifference(false);
 }
 
-void CPicMemoryWnd::OnCompare() {
+void PicMemoryWindow::OnCompare() {
     // Checked as Write PIC and the verify check a file, but for the words the PIC
     // does not have: nothing is sent here, and the comparison counts them as
     // beyond the memory shown (data EEPROM of a PIC tool's file, say).
@@ -357,7 +357,7 @@ void CPicMemoryWnd::OnCompare() {
     }
 }
 
-QString CPicMemoryWnd::SelectionText() const {
+QString PicMemoryWindow::SelectionText() const {
     std::set<std::pair<int, int>> cells;
     for (const QModelIndex& index : m_grid->selectionModel()->selectedIndexes()) {
         if (m_model->AddressOf(index)) {
@@ -383,14 +383,14 @@ QString CPicMemoryWnd::SelectionText() const {
     return text;
 }
 
-void CPicMemoryWnd::OnCopy() {
+void PicMemoryWindow::OnCopy() {
     const QString text = SelectionText();
     if (!text.isEmpty()) {
         QApplication::clipboard()->setText(text);
     }
 }
 
-void CPicMemoryWnd::OnSave() {
+void PicMemoryWindow::OnSave() {
     // The dialog menu's save, by its own helpers: the extension added, the
     // question before a file is replaced, the backup's words, the one writer.
     const std::optional<std::string> path = ChooseHexSavePath(m_ui);

@@ -60,12 +60,12 @@ private:
     std::vector<uint32_t> m_differences;
 };
 
-class CPicMemoryWnd : public QDialog {
+class PicMemoryWindow : public QDialog {
     Q_OBJECT
 public:
     // `log` receives the lines the main window's log should keep (the save).
-    CPicMemoryWnd(UiServices& ui, std::vector<uint16_t> words,
-                  std::function<void(const std::string&)> log, QWidget* parent = nullptr);
+    PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
+                    std::function<void(const std::string&)> log, QWidget* parent = nullptr);
 
     CPicMemoryModel& Model() { return *m_model; }
     QTableView& Grid() { return *m_grid; }

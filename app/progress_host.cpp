@@ -4,33 +4,33 @@
 
 namespace tavlo {
 
-CProgressHost::CProgressHost(CtavloDlg& dialog, UiServices& ui, const std::string& caption,
-                             uint64_t total, TextFor text)
+ProgressHost::ProgressHost(CtavloDlg& dialog, UiServices& ui, const std::string& caption,
+                           uint64_t total, TextFor text)
     : m_dialog(dialog), m_ui(ui), m_text(std::move(text)) {
     m_ui.BeginProgress(caption, total);
 }
 
-CProgressHost::~CProgressHost() {
+ProgressHost::~ProgressHost() {
     m_ui.EndProgress();
 }
 
-void CDialogHost::Log(const std::string& line) {
+void DialogHost::Log(const std::string& line) {
     m_dialog.AppendLog(line);
 }
 
-void CDialogHost::Pause(uint32_t millis) {
+void DialogHost::Pause(uint32_t millis) {
     m_dialog.Ui().SleepMillis(millis);
 }
 
-void CProgressHost::Log(const std::string& line) {
+void ProgressHost::Log(const std::string& line) {
     m_dialog.AppendLog(line);
 }
 
-void CProgressHost::Pause(uint32_t millis) {
+void ProgressHost::Pause(uint32_t millis) {
     m_ui.SleepMillis(millis);
 }
 
-bool CProgressHost::Progress(uint64_t done, uint64_t total) {
+bool ProgressHost::Progress(uint64_t done, uint64_t total) {
     m_done = done;
     if (onProgress) {
         onProgress(done, total);

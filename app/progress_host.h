@@ -19,9 +19,9 @@ class CtavloDlg;
 // The window as an operation's caller for short work: its lines go to the event
 // log, its pauses through the UI services. The window never stops such a run
 // half-way (the operator could not resume it), so Progress keeps the default.
-class CDialogHost : public ops::Host {
+class DialogHost : public ops::Host {
 public:
-    explicit CDialogHost(CtavloDlg& dialog) : m_dialog(dialog) {}
+    explicit DialogHost(CtavloDlg& dialog) : m_dialog(dialog) {}
     void Log(const std::string& line) override;
     void Pause(uint32_t millis) override;
 
@@ -29,16 +29,16 @@ private:
     CtavloDlg& m_dialog;
 };
 
-class CProgressHost : public ops::Host {
+class ProgressHost : public ops::Host {
 public:
     // The line the window shows for `done` of `total` units.
     using TextFor = std::function<std::string(uint64_t done, uint64_t total)>;
 
-    CProgressHost(CtavloDlg& dialog, UiServices& ui, const std::string& caption, uint64_t total,
-                  TextFor text);
-    ~CProgressHost() override;
-    CProgressHost(const CProgressHost&) = delete;
-    CProgressHost& operator=(const CProgressHost&) = delete;
+    ProgressHost(CtavloDlg& dialog, UiServices& ui, const std::string& caption, uint64_t total,
+                 TextFor text);
+    ~ProgressHost() override;
+    ProgressHost(const ProgressHost&) = delete;
+    ProgressHost& operator=(const ProgressHost&) = delete;
 
     void Log(const std::string& line) override;
     void Pause(uint32_t millis) override;

@@ -47,14 +47,14 @@ CtavloDlg::CtavloDlg(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui
                             return new CHexEdit(parent);
                         }
                         if (control.id == res::kIdLog) {
-                            return new CLogView(parent);
+                            return new LogView(parent);
                         }
                         return nullptr;
                     });
     m_controls = built.byId;
     m_connectedCheck = static_cast<QCheckBox*>(Control(res::kIdConnected));
     m_typeACheck = static_cast<QCheckBox*>(Control(res::kIdTypeA));
-    m_logList = static_cast<CLogView*>(Control(res::kIdLog));
+    m_logList = static_cast<LogView*>(Control(res::kIdLog));
     m_addressEdit = static_cast<CHexEdit*>(Control(res::kIdAddressEdit));
     m_addressEdit->SetMessageBoxService(&m_ui);
     WireCommands();

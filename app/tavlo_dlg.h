@@ -17,7 +17,7 @@ class CHexEdit;
 
 namespace tavlo {
 
-class CLogView;
+class LogView;
 
 enum class CutDirection { Forward, Back };
 
@@ -77,7 +77,7 @@ public:
     // Members, in declaration order.
     QCheckBox* m_connectedCheck = nullptr;  // res::kIdConnected
     QCheckBox* m_typeACheck = nullptr;      // res::kIdTypeA
-    CLogView* m_logList = nullptr;          // res::kIdLog
+    LogView* m_logList = nullptr;           // res::kIdLog
     QIcon m_icon;
     QDialog* m_connectWindow = nullptr;  // template 129, made only while the board is absent
     int m_timerId = 0;

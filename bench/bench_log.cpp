@@ -35,7 +35,7 @@ void BM_LogAppend(benchmark::State& state) {
     dialog.OnInitDialog();
     dialog.show();
     QApplication::processEvents();
-    CLogView& log = *dialog.m_logList;
+    LogView& log = *dialog.m_logList;
 
     for (auto _ : state) {
         if (log.count() + 1 != line &&

@@ -6,7 +6,7 @@
 #include "transport/report_descriptor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    hid::DescriptorSummary summary;
-    hid::ParseReportDescriptor(data, size, summary);
+    tavlo::hid::DescriptorSummary summary;
+    tavlo::hid::ParseReportDescriptor(data, size, summary);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sim {
+namespace tavlo::sim {
 
 namespace {
 constexpr uint8_t kStatus = 0x73;
@@ -165,4 +165,4 @@ const std::vector<uint8_t>* Board::BootLoader(const uint8_t* report, size_t leng
     }
 }
 
-}  // namespace sim
+}  // namespace tavlo::sim

@@ -17,7 +17,7 @@
 
 #include "sim/pic_memory.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 enum class Jumper { Normal, Programming };
 
@@ -100,4 +100,4 @@ private:
     uint64_t m_wordsProgrammed = 0;
 };
 
-}  // namespace sim
+}  // namespace tavlo::sim

@@ -1,6 +1,6 @@
 #include "sim/demo_platform.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 std::unique_ptr<SimulatedPlatform> MakeDemoPlatform() {
     auto platform = std::make_unique<SimulatedPlatform>();
@@ -21,4 +21,4 @@ SimDevice& AddSecondDemoBoard(SimulatedPlatform& platform) {
     return second;
 }
 
-}  // namespace sim
+}  // namespace tavlo::sim

@@ -6,7 +6,7 @@
 
 #include "sim/simulated_platform.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 // The board's path on the demo platform.
 inline constexpr const char* kDemoBoardPath = "/dev/hidraw2";
@@ -19,4 +19,4 @@ std::unique_ptr<SimulatedPlatform> MakeDemoPlatform();
 // A second board on the desk, with its own serial number.
 SimDevice& AddSecondDemoBoard(SimulatedPlatform& platform);
 
-}  // namespace sim
+}  // namespace tavlo::sim

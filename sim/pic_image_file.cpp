@@ -9,7 +9,7 @@
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 bool LoadSimulatedPic(const std::string& path, PicMemory& memory, std::string& error) {
     std::string why;
@@ -112,4 +112,4 @@ bool SimulatedPicFile::Save(const PicMemory& memory, std::string& error) {
     return false;
 }
 
-}  // namespace sim
+}  // namespace tavlo::sim

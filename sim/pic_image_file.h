@@ -9,7 +9,7 @@
 #include "base/file_io.h"
 #include "sim/pic_memory.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 // Loads `path` into `memory` when the file exists; a missing or empty file
 // leaves the memory as it is (erased) and succeeds. False, with `error` in
@@ -46,4 +46,4 @@ private:
     bool m_saved = false;
 };
 
-}  // namespace sim
+}  // namespace tavlo::sim

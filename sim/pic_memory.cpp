@@ -1,6 +1,6 @@
 #include "sim/pic_memory.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 PicMemory::PicMemory() {
     Erase();
@@ -48,4 +48,4 @@ void PicMemory::Erase() {
     m_config.fill(kErasedWord);
 }
 
-}  // namespace sim
+}  // namespace tavlo::sim

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace sim {
+namespace tavlo::sim {
 
 inline constexpr uint32_t kProgramWords = 0x2000;
 inline constexpr uint32_t kConfigBase = 0x2000;
@@ -36,4 +36,4 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> m_protected;
 };
 
-}  // namespace sim
+}  // namespace tavlo::sim

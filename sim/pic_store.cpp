@@ -4,7 +4,7 @@
 
 #include "sim/demo_platform.h"
 
-namespace sim {
+namespace tavlo::sim {
 namespace {
 
 constexpr const char* kBoardPaths[] = {kDemoBoardPath, kSecondBoardPath};
@@ -75,4 +75,4 @@ bool SimulatedPicStore::SaveIfChanged(std::string& error) {
     return true;
 }
 
-}  // namespace sim
+}  // namespace tavlo::sim

@@ -14,7 +14,7 @@
 #include "sim/pic_image_file.h"
 #include "sim/simulated_platform.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 class SimulatedPicStore {
 public:
@@ -47,4 +47,4 @@ private:
     std::vector<Snapshot> m_loaded;
 };
 
-}  // namespace sim
+}  // namespace tavlo::sim

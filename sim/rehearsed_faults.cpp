@@ -2,7 +2,7 @@
 
 #include "sim/demo_platform.h"
 
-namespace sim {
+namespace tavlo::sim {
 namespace {
 
 // The unplug comes while a reply is awaited: at the first one of a machine
@@ -76,4 +76,4 @@ void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jump
     }
 }
 
-}  // namespace sim
+}  // namespace tavlo::sim

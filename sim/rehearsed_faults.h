@@ -11,7 +11,7 @@
 #include "sim/board.h"
 #include "sim/simulated_platform.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 enum class RehearsedFault {
     Silent,        // the board never replies
@@ -38,4 +38,4 @@ std::optional<RehearsedFault> ParseRehearsedFault(std::string_view name);
 // position the run needs (it sets when an unplug comes).
 void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jumper jumper);
 
-}  // namespace sim
+}  // namespace tavlo::sim

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace sim {
+namespace tavlo::sim {
 
 void SimDevice::QueueReply(const std::vector<uint8_t>& reply) {
     if (replyCount == kReplyQueue) {
@@ -306,4 +306,4 @@ std::string SimulatedPlatform::ErrorText(int code) const {
     return std::string(std::strerror(code)) + "\r\n";  // system texts end in a line break
 }
 
-}  // namespace sim
+}  // namespace tavlo::sim

@@ -16,7 +16,7 @@
 #include "sim/board.h"
 #include "transport/hid_platform.h"
 
-namespace sim {
+namespace tavlo::sim {
 
 // Faults a device plays on cue. Error codes are errno values.
 struct Faults {
@@ -136,4 +136,4 @@ private:
     int m_lastError = 0;
 };
 
-}  // namespace sim
+}  // namespace tavlo::sim

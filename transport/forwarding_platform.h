@@ -5,7 +5,7 @@
 
 #include "transport/hid_platform.h"
 
-namespace hid {
+namespace tavlo::hid {
 
 class ForwardingPlatform : public Platform {
 public:
@@ -47,4 +47,4 @@ protected:
     Platform& m_inner;
 };
 
-}  // namespace hid
+}  // namespace tavlo::hid

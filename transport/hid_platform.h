@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace hid {
+namespace tavlo::hid {
 
 using Handle = int;
 inline constexpr Handle kNoHandle = -1;
@@ -86,4 +86,4 @@ public:
     virtual std::string ErrorText(int code) const = 0;
 };
 
-}  // namespace hid
+}  // namespace tavlo::hid

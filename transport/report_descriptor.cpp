@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-namespace hid {
+namespace tavlo::hid {
 
 namespace {
 
@@ -144,4 +144,4 @@ bool ParseReportDescriptor(const uint8_t* data, size_t size, DescriptorSummary& 
     return true;
 }
 
-}  // namespace hid
+}  // namespace tavlo::hid

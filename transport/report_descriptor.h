@@ -7,7 +7,7 @@
 
 #include "transport/hid_platform.h"
 
-namespace hid {
+namespace tavlo::hid {
 
 struct DescriptorSummary {
     // Largest input / output report in bytes (bits rounded up), + 1 for the report
@@ -23,4 +23,4 @@ struct DescriptorSummary {
 // report id of 0 or above 255, a report length (id byte included) above 65535.
 bool ParseReportDescriptor(const uint8_t* data, size_t size, DescriptorSummary& out);
 
-}  // namespace hid
+}  // namespace tavlo::hid

@@ -6,8 +6,8 @@
 
 #include "transport/hid_platform.h"
 
-namespace hid {
+namespace tavlo::hid {
 
 std::unique_ptr<Platform> MakeSystemPlatform();
 
-}  // namespace hid
+}  // namespace tavlo::hid

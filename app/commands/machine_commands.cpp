@@ -81,7 +81,7 @@ void CtavloDlg::RunCutCycle(CutDirection direction) {
     if (params.repeat > 1) {
         // Many repetitions can take minutes: show where the cycle is, and let the
         // operator stop it between two repetitions.
-        CProgressHost host(
+        ProgressHost host(
             *this, m_ui, "Cycle de coupe", params.repeat, [](uint64_t done, uint64_t total) {
                 return "Répétition " + std::to_string(done + 1) + " / " + std::to_string(total);
             });
@@ -89,7 +89,7 @@ void CtavloDlg::RunCutCycle(CutDirection direction) {
         ops::CutCycle(params, host);
         return;
     }
-    CDialogHost host(*this);
+    DialogHost host(*this);
     ops::CutCycle(params, host);
 }
 

@@ -149,7 +149,7 @@ void CtavloDlg::OnWritePic() {
     m_ui.ShowBox({kResetPrompt, kProgrammingCaption, BoxIcon::None, BoxButtons::Ok});
 
     WaitCursor cursor(m_ui);
-    CDialogHost host(*this);
+    DialogHost host(*this);
     const ops::Result result = ops::ProgramImage(image, m_typeACheck->isChecked(), host);
     cursor.Restore();
     if (result.outcome == ops::Outcome::Refused) {

@@ -59,7 +59,7 @@ void CtavloDlg::OnSavePic() {
     std::vector<uint16_t> words;
     ops::Result result;
     {
-        CProgressHost host(
+        ProgressHost host(
             *this, m_ui, kSaveCaption, kBackupWords,
             [](uint64_t done, uint64_t total) { return WordsText("Lecture du PIC", done, total); });
         uint64_t logged = 0;
@@ -121,7 +121,7 @@ void CtavloDlg::OnVerifyPic() {
     ops::Result result;
     uint64_t compared = 0;
     {
-        CProgressHost host(
+        ProgressHost host(
             *this, m_ui, kVerifyCaption, expected.size(),
             [](uint64_t done, uint64_t total) { return WordsText("Vérification", done, total); });
         result = ops::CompareWords(expected, differences, host);

@@ -28,7 +28,7 @@ void CtavloDlg::OnShowPicMemory() {
     std::vector<uint16_t> words;
     ops::Result result;
     {
-        CProgressHost host(*this, m_ui, kCaption, kShownWords, [](uint64_t done, uint64_t total) {
+        ProgressHost host(*this, m_ui, kCaption, kShownWords, [](uint64_t done, uint64_t total) {
             return "Lecture du PIC : " + std::to_string(done) + " / " + std::to_string(total) +
                    " mots";
         });
@@ -50,7 +50,7 @@ void CtavloDlg::OnShowPicMemory() {
         return;
     }
     AppendLog(ReadSpanLine(0, kShownWords - 1));
-    auto* window = new CPicMemoryWnd(
+    auto* window = new PicMemoryWindow(
         m_ui, std::move(words), [this](const std::string& line) { AppendLog(line); }, this);
     window->setWindowFlag(Qt::Window);
     window->show();

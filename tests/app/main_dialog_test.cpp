@@ -493,12 +493,12 @@ TEST_F(MainDialogTest, ExitRefusedByAFieldDoesNotPromptForTheJumper) {
 }
 
 // Whether the whole line is in view once the window has handled its pending events.
-bool InView(const CLogView* log, int row) {
+bool InView(const LogView* log, int row) {
     QApplication::processEvents();
     return log->RowInView(row);
 }
 
-bool NothingSelected(const CLogView* log) {
+bool NothingSelected(const LogView* log) {
     return !log->selectionModel()->hasSelection() && !log->currentIndex().isValid();
 }
 
@@ -518,7 +518,7 @@ TEST_F(MainDialogTest, LogKeepsOrderShowsTheLastLineAndSelectsNothing) {
         accents += "é";
     }
     dialog->AppendLog(std::string(60, 'a') + accents);  // cut after the 39th "é"
-    CLogView* log = dialog->m_logList;
+    LogView* log = dialog->m_logList;
     ASSERT_EQ(log->count(), 6);
     EXPECT_EQ(log->Line(3).toStdString(), long99);
     EXPECT_EQ(log->Line(4), QString(99, 'y'));
@@ -549,7 +549,7 @@ TEST_F(MainDialogTest, LogKeepsOrderShowsTheLastLineAndSelectsNothing) {
 TEST_F(MainDialogTest, LogWorksPast65536Lines) {
     OpenDialog();
     dialog->show();
-    CLogView* log = dialog->m_logList;
+    LogView* log = dialog->m_logList;
     for (int i = 0; i < 65'540; ++i) {
         dialog->AppendLog(std::to_string(i));
     }

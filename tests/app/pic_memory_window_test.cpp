@@ -51,17 +51,17 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    CPicMemoryWnd& ShowMemory() {
+    PicMemoryWindow& ShowMemory() {
         dialog->OnShowPicMemory();
-        auto* window = dialog->findChild<CPicMemoryWnd*>();
+        auto* window = dialog->findChild<PicMemoryWindow*>();
         EXPECT_NE(window, nullptr);
         return *window;
     }
     std::string PathOf(const std::string& name) const { return (dir / name).string(); }
-    QString Cell(CPicMemoryWnd& window, uint32_t address, int role = Qt::DisplayRole) {
+    QString Cell(PicMemoryWindow& window, uint32_t address, int role = Qt::DisplayRole) {
         return window.Model().data(window.Model().IndexOf(address), role).toString();
     }
-    bool Styled(CPicMemoryWnd& window, uint32_t address, int role) {
+    bool Styled(PicMemoryWindow& window, uint32_t address, int role) {
         return window.Model().data(window.Model().IndexOf(address), role).isValid();
     }
 
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(PicMemoryWindowTest, ShowsTheWholePicAfterTheGuardAndTheResetPrompt) {
-    CPicMemoryWnd& window = ShowMemory();
+    PicMemoryWindow& window = ShowMemory();
     EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{kToProgramming, kResetPrompt}));
     EXPECT_EQ(ui.progressCaptions, std::vector<std::string>{"Mémoire du PIC"});
     EXPECT_EQ(Log().back(), "Lecture 0000-2007");
@@ -113,7 +113,7 @@ TEST_F(PicMemoryWindowTest, ComparisonMarksEveryDifferingWordAndStepsThroughThem
     const std::string path = PathOf("autre.hex");
     std::ofstream(path) << FormatHexWords(file);
 
-    CPicMemoryWnd& window = ShowMemory();
+    PicMemoryWindow& window = ShowMemory();
     ui.files.push_back(path);
     window.OnCompare();
     EXPECT_EQ(window.Model().Differences(), (std::vector<uint32_t>{0x0001, 0x0800, 0x2007}));
@@ -147,7 +147,7 @@ TEST_F(PicMemoryWindowTest, IdenticalFileAndRefusedFile) {
     const std::string bad = PathOf("bad.hex");
     std::ofstream(bad) << ":0Z\n";
 
-    CPicMemoryWnd& window = ShowMemory();
+    PicMemoryWindow& window = ShowMemory();
     ui.files = {same, bad};
     window.OnCompare();
     EXPECT_EQ(window.ComparisonText(), "same.hex : identique au PIC");
@@ -170,7 +170,7 @@ class PicMemoryGoToTest : public PicMemoryWindowTest,
                           public ::testing::WithParamInterface<GoToCase> {};
 
 TEST_P(PicMemoryGoToTest, GoesWhereTheFieldSays) {
-    CPicMemoryWnd& window = ShowMemory();
+    PicMemoryWindow& window = ShowMemory();
     window.AddressField().clear();
     QTest::keyClicks(&window.AddressField(), GetParam().typed);
     window.OnGoToAddress();
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, PicMemoryGoToTest, ::testing::ValuesIn(kGoTo
                          });
 
 TEST_F(PicMemoryWindowTest, CopiesTheSelectionAsTextRowByRow) {
-    CPicMemoryWnd& window = ShowMemory();
+    PicMemoryWindow& window = ShowMemory();
     QItemSelectionModel& selection = *window.Grid().selectionModel();
     const CPicMemoryModel& model = window.Model();
     selection.clearSelection();
@@ -205,7 +205,7 @@ TEST_F(PicMemoryWindowTest, CopiesTheSelectionAsTextRowByRow) {
 }
 
 TEST_F(PicMemoryWindowTest, SaveWritesWhatWasReadAndTavloCliVerifiesIt) {
-    CPicMemoryWnd& window = ShowMemory();
+    PicMemoryWindow& window = ShowMemory();
     const size_t sent = sim.trace.size();
     ui.saveFiles.push_back(PathOf("copie"));
     window.OnSave();

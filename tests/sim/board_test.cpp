@@ -3,7 +3,7 @@
 
 #include "sim/board.h"
 
-namespace sim {
+namespace tavlo::sim {
 namespace {
 
 using ::testing::ElementsAre;
@@ -80,4 +80,4 @@ TEST(Board, StatusRepliesFollowTheScriptThenIdle) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tavlo::sim

@@ -30,46 +30,47 @@ std::string Contents(const std::string& path) {
 }
 
 TEST(SimulatedPicFile, SavedMemoryLoadsBackWordForWord) {
-    sim::PicMemory written;
+    tavlo::sim::PicMemory written;
     written.Write(0x0000, 0x2800);
     written.Write(0x1FFF, 0x0123);
     written.Write(0x2003, 0x0007);
     written.Write(0x2007, 0x3F72);
     const std::string path = TempPath("roundtrip.hex");
     std::string error;
-    ASSERT_TRUE(sim::SaveSimulatedPic(path, written, error)) << error;
+    ASSERT_TRUE(tavlo::sim::SaveSimulatedPic(path, written, error)) << error;
 
-    sim::PicMemory read;
+    tavlo::sim::PicMemory read;
     read.Write(0x0100, 0x0000);  // overwritten by the file's erased word
-    ASSERT_TRUE(sim::LoadSimulatedPic(path, read, error)) << error;
-    for (uint32_t address = 0; address < sim::kConfigBase + sim::kConfigWords; ++address) {
+    ASSERT_TRUE(tavlo::sim::LoadSimulatedPic(path, read, error)) << error;
+    for (uint32_t address = 0; address < tavlo::sim::kConfigBase + tavlo::sim::kConfigWords;
+         ++address) {
         ASSERT_EQ(read.Read(address), written.Read(address)) << std::hex << address;
     }
     std::remove(path.c_str());
 }
 
 TEST(SimulatedPicFile, MissingFileIsAnErasedPic) {
-    sim::PicMemory memory;
+    tavlo::sim::PicMemory memory;
     std::string error;
-    EXPECT_TRUE(sim::LoadSimulatedPic(TempPath("absent.hex"), memory, error));
-    EXPECT_EQ(memory.Read(0x0010), sim::kErasedWord);
+    EXPECT_TRUE(tavlo::sim::LoadSimulatedPic(TempPath("absent.hex"), memory, error));
+    EXPECT_EQ(memory.Read(0x0010), tavlo::sim::kErasedWord);
 }
 
 TEST(SimulatedPicFile, RefusedFileLeavesMemoryAndFileAlone) {
     const std::string text = ":0200000001FFFD\n:00000001FF\n";  // bad checksum on line 1
     const std::string path = tavlo::test::WriteHexTestFile("sim_refused", text);
-    sim::PicMemory memory;
+    tavlo::sim::PicMemory memory;
     std::string error;
-    EXPECT_FALSE(sim::LoadSimulatedPic(path, memory, error));
+    EXPECT_FALSE(tavlo::sim::LoadSimulatedPic(path, memory, error));
     EXPECT_NE(error.find("line 1: wrong checksum"), std::string::npos) << error;
-    EXPECT_EQ(memory.Read(0), sim::kErasedWord);
+    EXPECT_EQ(memory.Read(0), tavlo::sim::kErasedWord);
     EXPECT_EQ(Contents(path), text);
 }
 
 TEST(SimulatedPicFile, SaveIntoMissingFolderFailsWithReason) {
-    sim::PicMemory memory;
+    tavlo::sim::PicMemory memory;
     std::string error;
-    EXPECT_FALSE(sim::SaveSimulatedPic(TempPath("no-such-dir/pic.hex"), memory, error));
+    EXPECT_FALSE(tavlo::sim::SaveSimulatedPic(TempPath("no-such-dir/pic.hex"), memory, error));
 #ifdef _WIN32
     EXPECT_NE(error.find(tavlo::SystemErrorText(ERROR_PATH_NOT_FOUND)), std::string::npos) << error;
 #else
@@ -87,25 +88,27 @@ TEST(SimulatedPicFileLock, OneRunHoldsTheFileAtATime) {
     const std::string path = TempPath("held.hex");
     std::remove(path.c_str());
     std::string error;
-    sim::PicMemory memory;
+    tavlo::sim::PicMemory memory;
     {
-        sim::SimulatedPicFile first(path);
-        ASSERT_EQ(first.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::Taken) << error;
-        sim::SimulatedPicFile second(path);
-        EXPECT_EQ(second.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::InUse);
+        tavlo::sim::SimulatedPicFile first(path);
+        ASSERT_EQ(first.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::Taken)
+            << error;
+        tavlo::sim::SimulatedPicFile second(path);
+        EXPECT_EQ(second.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::InUse);
         EXPECT_FALSE(second.Held());
     }
     EXPECT_FALSE(std::ifstream(path).good()) << "a run that saved nothing left the file it made";
 
 #ifndef _WIN32
     // Another program's flock on a saved file.
-    ASSERT_TRUE(sim::SaveSimulatedPic(path, memory, error)) << error;
+    ASSERT_TRUE(tavlo::sim::SaveSimulatedPic(path, memory, error)) << error;
     const int other = ::open(path.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(other, LOCK_EX), 0);
-    sim::SimulatedPicFile waiting(path);
-    EXPECT_EQ(waiting.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::InUse);
+    tavlo::sim::SimulatedPicFile waiting(path);
+    EXPECT_EQ(waiting.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::InUse);
     ::close(other);
-    EXPECT_EQ(waiting.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::Taken) << error;
+    EXPECT_EQ(waiting.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::Taken)
+        << error;
 #endif
     std::remove(path.c_str());
 }
@@ -116,26 +119,27 @@ TEST(SimulatedPicFileLock, SavedFileIsTheOneTheNextRunLocks) {
     const std::string path = TempPath("saved.hex");
     std::remove(path.c_str());
     std::string error;
-    sim::PicMemory memory;
+    tavlo::sim::PicMemory memory;
     memory.Write(0x0004, 0x1234);
     {
-        sim::SimulatedPicFile run(path);
-        ASSERT_EQ(run.TakeAndLoad(memory, error), sim::SimulatedPicFile::Take::Taken) << error;
+        tavlo::sim::SimulatedPicFile run(path);
+        ASSERT_EQ(run.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::Taken)
+            << error;
         ASSERT_TRUE(run.Save(memory, error)) << error;
-        sim::SimulatedPicFile meanwhile(path);
-        sim::PicMemory other;
-        EXPECT_EQ(meanwhile.TakeAndLoad(other, error), sim::SimulatedPicFile::Take::InUse)
+        tavlo::sim::SimulatedPicFile meanwhile(path);
+        tavlo::sim::PicMemory other;
+        EXPECT_EQ(meanwhile.TakeAndLoad(other, error), tavlo::sim::SimulatedPicFile::Take::InUse)
             << "the file saved while the run goes on is still held";
     }
     // 0x2000-0x2003 and 0x2007 apart: 0x2004-0x2006 cannot be programmed.
     EXPECT_NE(Contents(path).find(":08400000"), std::string::npos);
     EXPECT_NE(Contents(path).find(":02400E00"), std::string::npos);
-    sim::SimulatedPicFile next(path);
-    sim::PicMemory loaded;
-    ASSERT_EQ(next.TakeAndLoad(loaded, error), sim::SimulatedPicFile::Take::Taken) << error;
+    tavlo::sim::SimulatedPicFile next(path);
+    tavlo::sim::PicMemory loaded;
+    ASSERT_EQ(next.TakeAndLoad(loaded, error), tavlo::sim::SimulatedPicFile::Take::Taken) << error;
     EXPECT_EQ(loaded.Read(0x0004), 0x1234);
-    sim::SimulatedPicFile third(path);
-    EXPECT_EQ(third.TakeAndLoad(loaded, error), sim::SimulatedPicFile::Take::InUse);
+    tavlo::sim::SimulatedPicFile third(path);
+    EXPECT_EQ(third.TakeAndLoad(loaded, error), tavlo::sim::SimulatedPicFile::Take::InUse);
     std::remove(path.c_str());
 }
 

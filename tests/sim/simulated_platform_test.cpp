@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace sim {
+namespace tavlo::sim {
 namespace {
 
 // A closed handle's slot goes to the next open, lowest first, as a file
@@ -71,4 +71,4 @@ TEST(SimulatedPlatformBoards, FoundByTheirPath) {
 }
 
 }  // namespace
-}  // namespace sim
+}  // namespace tavlo::sim

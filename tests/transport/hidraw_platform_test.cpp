@@ -155,7 +155,7 @@ private:
 class HidrawPlatformTest : public testing::Test {
 protected:
     HidrawTree tree;
-    hid::HidrawPlatform platform{tree.Sysfs(), tree.Dev()};
+    tavlo::hid::HidrawPlatform platform{tree.Sysfs(), tree.Dev()};
 };
 
 TEST_F(HidrawPlatformTest, ListsInterfacesByNumber) {
@@ -194,9 +194,9 @@ TEST_F(HidrawPlatformTest, QueryGivesIdsAndLengthsWithoutTheDeviceNode) {
         tree.AddInterface(n, Uevent(3, e.vendor, e.product), e.descriptor);
         SCOPED_TRACE(n);
 
-        const hid::Handle query = platform.Open(tree.DevPath(n), hid::Access::Query);
-        ASSERT_NE(query, hid::kNoHandle) << std::strerror(platform.LastError());
-        hid::Attributes ids;
+        const tavlo::hid::Handle query = platform.Open(tree.DevPath(n), tavlo::hid::Access::Query);
+        ASSERT_NE(query, tavlo::hid::kNoHandle) << std::strerror(platform.LastError());
+        tavlo::hid::Attributes ids;
         ASSERT_TRUE(platform.GetAttributes(query, ids));
         EXPECT_EQ(ids.vendorId, e.vendor);
         EXPECT_EQ(ids.productId, e.product);
@@ -204,7 +204,7 @@ TEST_F(HidrawPlatformTest, QueryGivesIdsAndLengthsWithoutTheDeviceNode) {
         std::vector<uint8_t> descriptor;
         ASSERT_TRUE(platform.GetReportDescriptor(query, descriptor));
         EXPECT_EQ(descriptor, e.descriptor);
-        hid::ReportLengths lengths;
+        tavlo::hid::ReportLengths lengths;
         ASSERT_TRUE(platform.GetReportLengths(descriptor, lengths));
         EXPECT_EQ(lengths.input, e.input);
         EXPECT_EQ(lengths.output, e.output);
@@ -221,26 +221,28 @@ TEST_F(HidrawPlatformTest, QueryFailuresCarryTheirCode) {
     tree.AddBoard(1);
     fs::remove(tree.Sysfs() + "/class/hidraw/hidraw1/device/report_descriptor");
 
-    EXPECT_EQ(platform.Open(tree.DevPath(7), hid::Access::Query), hid::kNoHandle);
+    EXPECT_EQ(platform.Open(tree.DevPath(7), tavlo::hid::Access::Query), tavlo::hid::kNoHandle);
     EXPECT_EQ(platform.LastError(), ENOENT);
-    EXPECT_EQ(platform.Open(tree.Dev() + "/mouse0", hid::Access::Query), hid::kNoHandle);
+    EXPECT_EQ(platform.Open(tree.Dev() + "/mouse0", tavlo::hid::Access::Query),
+              tavlo::hid::kNoHandle);
     EXPECT_EQ(platform.LastError(), ENOENT);
 
-    const hid::Handle garbled = platform.Open(tree.DevPath(0), hid::Access::Query);
-    ASSERT_NE(garbled, hid::kNoHandle);
-    hid::Attributes ids{1, 2};
+    const tavlo::hid::Handle garbled = platform.Open(tree.DevPath(0), tavlo::hid::Access::Query);
+    ASSERT_NE(garbled, tavlo::hid::kNoHandle);
+    tavlo::hid::Attributes ids{1, 2};
     EXPECT_FALSE(platform.GetAttributes(garbled, ids));
     EXPECT_EQ(platform.LastError(), EINVAL);
     EXPECT_EQ(ids.vendorId, 1);
     std::vector<uint8_t> descriptor;
     ASSERT_TRUE(platform.GetReportDescriptor(garbled, descriptor));
-    hid::ReportLengths lengths{3, 4};
+    tavlo::hid::ReportLengths lengths{3, 4};
     EXPECT_FALSE(platform.GetReportLengths(descriptor, lengths));
     EXPECT_EQ(platform.LastError(), EINVAL);
     EXPECT_EQ(lengths.input, 3);
 
-    const hid::Handle noDescriptor = platform.Open(tree.DevPath(1), hid::Access::Query);
-    ASSERT_NE(noDescriptor, hid::kNoHandle);
+    const tavlo::hid::Handle noDescriptor =
+        platform.Open(tree.DevPath(1), tavlo::hid::Access::Query);
+    ASSERT_NE(noDescriptor, tavlo::hid::kNoHandle);
     EXPECT_FALSE(platform.GetReportDescriptor(noDescriptor, descriptor));
     EXPECT_EQ(platform.LastError(), ENOENT);
 
@@ -251,8 +253,8 @@ TEST_F(HidrawPlatformTest, QueryFailuresCarryTheirCode) {
 
 TEST_F(HidrawPlatformTest, WriteAndReadNodeOpensFailWithoutTheNode) {
     tree.AddBoard(0);
-    for (hid::Access access : {hid::Access::Write, hid::Access::Read}) {
-        EXPECT_EQ(platform.Open(tree.DevPath(0), access), hid::kNoHandle);
+    for (tavlo::hid::Access access : {tavlo::hid::Access::Write, tavlo::hid::Access::Read}) {
+        EXPECT_EQ(platform.Open(tree.DevPath(0), access), tavlo::hid::kNoHandle);
         EXPECT_EQ(platform.LastError(), ENOENT);
     }
 }
@@ -293,9 +295,9 @@ TEST_P(HostileAttributeTest, FailsAtOnce) {
     }
     PtyDevice device(tree.DevPath(0));
 
-    const hid::Handle query = platform.Open(tree.DevPath(0), hid::Access::Query);
-    ASSERT_NE(query, hid::kNoHandle);
-    hid::Attributes ids;
+    const tavlo::hid::Handle query = platform.Open(tree.DevPath(0), tavlo::hid::Access::Query);
+    ASSERT_NE(query, tavlo::hid::kNoHandle);
+    tavlo::hid::Attributes ids;
     if (std::string_view(c.attribute) == "uevent") {
         EXPECT_FALSE(platform.GetAttributes(query, ids));
         EXPECT_EQ(platform.LastError(), c.error);
@@ -307,7 +309,7 @@ TEST_P(HostileAttributeTest, FailsAtOnce) {
         EXPECT_TRUE(descriptor.empty());
     }
     // The read open looks at the descriptor too.
-    EXPECT_NE(platform.Open(tree.DevPath(0), hid::Access::Read), hid::kNoHandle);
+    EXPECT_NE(platform.Open(tree.DevPath(0), tavlo::hid::Access::Read), tavlo::hid::kNoHandle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -327,7 +329,7 @@ TEST_F(HidrawPlatformTest, ADescriptorOfTheLargestSizeIsRead) {
     std::vector<uint8_t> largest = kVendor64;
     largest.resize(4096, 0);  // the kernel's limit
     tree.AddInterface(0, Uevent(3, 0x03EB, 0x201D), largest);
-    const hid::Handle query = platform.Open(tree.DevPath(0), hid::Access::Query);
+    const tavlo::hid::Handle query = platform.Open(tree.DevPath(0), tavlo::hid::Access::Query);
     std::vector<uint8_t> descriptor;
     ASSERT_TRUE(platform.GetReportDescriptor(query, descriptor));
     EXPECT_EQ(descriptor, largest);
@@ -341,9 +343,10 @@ TEST_F(HidrawPlatformTest, OnlyACharacterDeviceIsOpenedAsTheNode) {
     ASSERT_EQ(::mkfifo(tree.DevPath(0).c_str(), 0600), 0) << std::strerror(errno);
     std::ofstream(tree.DevPath(1)) << "not a device";
     for (int n : {0, 1}) {
-        for (hid::Access access : {hid::Access::Write, hid::Access::Read}) {
-            SCOPED_TRACE(tree.DevPath(n) + (access == hid::Access::Write ? " write" : " read"));
-            EXPECT_EQ(platform.Open(tree.DevPath(n), access), hid::kNoHandle);
+        for (tavlo::hid::Access access : {tavlo::hid::Access::Write, tavlo::hid::Access::Read}) {
+            SCOPED_TRACE(tree.DevPath(n) +
+                         (access == tavlo::hid::Access::Write ? " write" : " read"));
+            EXPECT_EQ(platform.Open(tree.DevPath(n), access), tavlo::hid::kNoHandle);
             EXPECT_NE(platform.LastError(), 0);
         }
     }
@@ -356,16 +359,16 @@ protected:
     void OpenDevice(const std::vector<uint8_t>& descriptor) {
         tree.AddInterface(0, Uevent(3, 0x03EB, 0x201D), descriptor);
         device = std::make_unique<PtyDevice>(tree.DevPath(0));
-        writeHandle = platform.Open(tree.DevPath(0), hid::Access::Write);
-        readHandle = platform.Open(tree.DevPath(0), hid::Access::Read);
-        ASSERT_NE(writeHandle, hid::kNoHandle) << std::strerror(platform.LastError());
-        ASSERT_NE(readHandle, hid::kNoHandle) << std::strerror(platform.LastError());
+        writeHandle = platform.Open(tree.DevPath(0), tavlo::hid::Access::Write);
+        readHandle = platform.Open(tree.DevPath(0), tavlo::hid::Access::Read);
+        ASSERT_NE(writeHandle, tavlo::hid::kNoHandle) << std::strerror(platform.LastError());
+        ASSERT_NE(readHandle, tavlo::hid::kNoHandle) << std::strerror(platform.LastError());
     }
 
     std::unique_ptr<PtyDevice> device;
-    hid::Handle writeHandle = hid::kNoHandle;
-    hid::Handle readHandle = hid::kNoHandle;
-    sim::Board board;  // 65-byte reports each way, like kVendor64
+    tavlo::hid::Handle writeHandle = tavlo::hid::kNoHandle;
+    tavlo::hid::Handle readHandle = tavlo::hid::kNoHandle;
+    tavlo::sim::Board board;  // 65-byte reports each way, like kVendor64
 };
 
 TEST_F(HidrawExchangeTest, ReportOfDeviceWithoutIdsIsPlacedAfterByteZero) {
@@ -388,7 +391,8 @@ TEST_F(HidrawExchangeTest, ReportOfDeviceWithoutIdsIsPlacedAfterByteZero) {
 
     std::array<uint8_t, 65> in;
     in.fill(0xEE);
-    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs), hid::WaitResult::Report);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs),
+              tavlo::hid::WaitResult::Report);
     EXPECT_EQ(platform.LastError(), 0);
     EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), *reply);
     EXPECT_EQ(in[1], 0x5A);
@@ -404,13 +408,15 @@ TEST_F(HidrawExchangeTest, NumberedReportKeepsItsIdAndShortOnesEndInZeros) {
         longReport[i] = static_cast<uint8_t>(0x11 + i);  // id 0x11 first
     }
     device->Send(longReport);
-    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs), hid::WaitResult::Report);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs),
+              tavlo::hid::WaitResult::Report);
     EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), longReport);
 
     // Report 0x10 has 6 bytes: nothing of the longer report before it may remain.
     const std::vector<uint8_t> shortReport = {0x10, 1, 2, 3, 4, 5, 6};
     device->Send(shortReport);
-    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs), hid::WaitResult::Report);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs),
+              tavlo::hid::WaitResult::Report);
     std::vector<uint8_t> expected = shortReport;
     expected.resize(in.size(), 0);
     EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), expected);
@@ -422,12 +428,13 @@ TEST_F(HidrawExchangeTest, SilenceIsATimeoutThatLeavesTheBufferAlone) {
     in.fill(0xEE);
     const auto untouched = in;
 
-    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), 20), hid::WaitResult::Timeout);
+    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), 20), tavlo::hid::WaitResult::Timeout);
     EXPECT_EQ(platform.LastError(), ETIMEDOUT);
     EXPECT_EQ(in, untouched);
 
     // No handle: nothing can come, the wait still ends as a time-out.
-    EXPECT_EQ(platform.Read(hid::kNoHandle, in.data(), in.size(), 20), hid::WaitResult::Timeout);
+    EXPECT_EQ(platform.Read(tavlo::hid::kNoHandle, in.data(), in.size(), 20),
+              tavlo::hid::WaitResult::Timeout);
     EXPECT_EQ(platform.LastError(), ETIMEDOUT);
     EXPECT_EQ(in, untouched);
 }
@@ -440,7 +447,8 @@ TEST_F(HidrawExchangeTest, VanishedDeviceFailsAtOnceWithItsErrorText) {
     device->Vanish();
 
     // A hang-up, not a time-out: the long wait must not be waited.
-    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), 60'000), hid::WaitResult::Failed);
+    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), 60'000),
+              tavlo::hid::WaitResult::Failed);
     EXPECT_NE(platform.LastError(), 0);
     EXPECT_EQ(in, untouched);
 
@@ -459,14 +467,14 @@ TEST_F(HidrawExchangeTest, HandlesServeOnlyTheirOwnKind) {
     EXPECT_FALSE(platform.Write(readHandle, report.data(), report.size()));
     EXPECT_EQ(platform.LastError(), EBADF);
     EXPECT_EQ(platform.Read(writeHandle, report.data(), report.size(), 20),
-              hid::WaitResult::Failed);
+              tavlo::hid::WaitResult::Failed);
     EXPECT_EQ(platform.LastError(), EBADF);
     EXPECT_EQ(report, untouched);
 
     // Not even the report id byte.
     EXPECT_FALSE(platform.Write(writeHandle, report.data(), 0));
     EXPECT_EQ(platform.LastError(), EINVAL);
-    EXPECT_EQ(platform.Read(readHandle, report.data(), 0, 20), hid::WaitResult::Failed);
+    EXPECT_EQ(platform.Read(readHandle, report.data(), 0, 20), tavlo::hid::WaitResult::Failed);
     EXPECT_EQ(platform.LastError(), EINVAL);
 
     platform.Close(writeHandle);
@@ -500,7 +508,7 @@ TEST_F(HidrawTransportTest, FindsTheBoardAndExchangesReports) {
     tree.AddBoard(3);  // a second board is never looked at
     tree.AddInterface(4, Uevent(5, 0x046D, 0xB33D), kReceiverWithReportIds);
     PtyDevice device(tree.DevPath(2));
-    sim::Board board;
+    tavlo::sim::Board board;
     board.idleStatus = 0x42;
 
     ASSERT_TRUE(tavlo::LocateDevice());
@@ -535,7 +543,7 @@ TEST_F(HidrawTransportTest, FindsTheBoardAndExchangesReports) {
 
 // The system refuses the board's node to this user. Root opens any node whatever
 // its mode, so the refusal is put in place of open(2) itself.
-class RefusingPlatform : public hid::HidrawPlatform {
+class RefusingPlatform : public tavlo::hid::HidrawPlatform {
 public:
     using HidrawPlatform::HidrawPlatform;
     int refusal = EACCES;
@@ -572,18 +580,18 @@ TEST_F(HidrawTransportTest, ABoardTheUserMayNotOpenIsExplainedOnce) {
 TEST_F(HidrawPlatformTest, TheWriteHandleHoldsTheBoardForOneProgram) {
     tree.AddBoard(0);
     PtyDevice device(tree.DevPath(0));
-    hid::HidrawPlatform other(tree.Sysfs(), tree.Dev());
+    tavlo::hid::HidrawPlatform other(tree.Sysfs(), tree.Dev());
 
-    const hid::Handle mine = platform.Open(tree.DevPath(0), hid::Access::Write);
-    ASSERT_NE(mine, hid::kNoHandle) << std::strerror(platform.LastError());
-    EXPECT_EQ(other.Open(tree.DevPath(0), hid::Access::Write), hid::kNoHandle);
+    const tavlo::hid::Handle mine = platform.Open(tree.DevPath(0), tavlo::hid::Access::Write);
+    ASSERT_NE(mine, tavlo::hid::kNoHandle) << std::strerror(platform.LastError());
+    EXPECT_EQ(other.Open(tree.DevPath(0), tavlo::hid::Access::Write), tavlo::hid::kNoHandle);
     EXPECT_EQ(other.LastError(), EWOULDBLOCK);
     EXPECT_TRUE(tavlo::IsInUseError(other.LastError()));
     // Reading and querying take nothing from the holder.
-    EXPECT_NE(other.Open(tree.DevPath(0), hid::Access::Query), hid::kNoHandle);
+    EXPECT_NE(other.Open(tree.DevPath(0), tavlo::hid::Access::Query), tavlo::hid::kNoHandle);
 
     platform.Close(mine);
-    EXPECT_NE(other.Open(tree.DevPath(0), hid::Access::Write), hid::kNoHandle);
+    EXPECT_NE(other.Open(tree.DevPath(0), tavlo::hid::Access::Write), tavlo::hid::kNoHandle);
 }
 
 }  // namespace

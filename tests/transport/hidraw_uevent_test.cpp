@@ -10,14 +10,14 @@ namespace {
 struct UeventCase {
     std::string name;
     std::string text;
-    std::optional<hid::Attributes> ids;
+    std::optional<tavlo::hid::Attributes> ids;
 };
 
 class ParseHidUeventTest : public testing::TestWithParam<UeventCase> {};
 
 TEST_P(ParseHidUeventTest, ReadsTheIdLine) {
     const UeventCase& c = GetParam();
-    const std::optional<hid::Attributes> ids = hid::ParseHidUevent(c.text);
+    const std::optional<tavlo::hid::Attributes> ids = tavlo::hid::ParseHidUevent(c.text);
     ASSERT_EQ(ids.has_value(), c.ids.has_value());
     if (ids) {
         EXPECT_EQ(ids->vendorId, c.ids->vendorId);
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "HID_PHYS=usb-0000:00:14.0-2/input0\n"
                    "HID_UNIQ=\n"
                    "MODALIAS=hid:b0003g0001v000003EBp0000201D\n",
-                   hid::Attributes{0x03EB, 0x201D}},
+                   tavlo::hid::Attributes{0x03EB, 0x201D}},
         // A name that quotes an id line is not the id line; lower-case digits
         // and a last line without its line break are read as well.
         UeventCase{"BluetoothKeyboardLastLine",
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "HID_NAME=HID_ID=0003:00001111:00002222\n"
                    "HID_UNIQ=a0:b1:c2:d3:e4:f5\n"
                    "HID_ID=0005:000004e8:00007021",
-                   hid::Attributes{0x04E8, 0x7021}},
+                   tavlo::hid::Attributes{0x04E8, 0x7021}},
         UeventCase{"Empty", "", std::nullopt},
         UeventCase{"NoIdLine", "DRIVER=hid-generic\nHID_NAME=Mouse\n", std::nullopt},
         UeventCase{"TwoFields", "HID_ID=000003EB:0000201D\n", std::nullopt},
@@ -58,12 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The serial number and name serve `list` and --device SERIAL; a name that
 // quotes another key must not be taken for it.
 TEST(ParseHidUeventStrings, ReadsSerialAndNameLines) {
-    const hid::DeviceStrings board = hid::ParseHidUeventStrings(
+    const tavlo::hid::DeviceStrings board = tavlo::hid::ParseHidUeventStrings(
         "HID_ID=0003:000003EB:0000201D\nHID_NAME=KOTAR Board HID_UNIQ=x\nHID_UNIQ=KT-0042\n");
     EXPECT_EQ(board.serialNumber, "KT-0042");
     EXPECT_EQ(board.productName, "KOTAR Board HID_UNIQ=x");
 
-    const hid::DeviceStrings bare = hid::ParseHidUeventStrings("HID_ID=0003:0000046D:0000C52B");
+    const tavlo::hid::DeviceStrings bare =
+        tavlo::hid::ParseHidUeventStrings("HID_ID=0003:0000046D:0000C52B");
     EXPECT_EQ(bare.serialNumber, "");
     EXPECT_EQ(bare.productName, "");
 }

@@ -31,11 +31,11 @@ class ParseReportDescriptorTest : public testing::TestWithParam<DescriptorCase> 
 TEST_P(ParseReportDescriptorTest, GivesLengthsOrRefuses) {
     const DescriptorCase& c = GetParam();
     // A summary the parser must overwrite on success and leave alone on failure.
-    hid::DescriptorSummary summary;
+    tavlo::hid::DescriptorSummary summary;
     summary.lengths = {111, 222};
     summary.usesReportIds = !c.usesReportIds;
 
-    ASSERT_EQ(hid::ParseReportDescriptor(c.bytes.data(), c.bytes.size(), summary), c.valid);
+    ASSERT_EQ(tavlo::hid::ParseReportDescriptor(c.bytes.data(), c.bytes.size(), summary), c.valid);
     if (c.valid) {
         EXPECT_EQ(summary.lengths.input, c.input);
         EXPECT_EQ(summary.lengths.output, c.output);

@@ -18,7 +18,7 @@
 #include "support/recording_ui.h"
 #include "transport/transport.h"
 
-namespace hid::win32 {
+namespace tavlo::hid::win32 {
 namespace {
 
 using ::testing::ElementsAre;
@@ -460,4 +460,4 @@ TEST_F(Win32PlatformTest, HandlesAreCheckedAndClosedOnce) {
 }
 
 }  // namespace
-}  // namespace hid::win32
+}  // namespace tavlo::hid::win32

@@ -14,7 +14,7 @@
 #include "transport/transport.h"
 #include "transport/win32/win32_hid_api.h"
 
-namespace hid {
+namespace tavlo::hid {
 namespace {
 
 struct Present {
@@ -101,4 +101,4 @@ TEST(WineHid, NoBoardIsListed) {
 }
 
 }  // namespace
-}  // namespace hid
+}  // namespace tavlo::hid

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-namespace hid {
+namespace tavlo::hid {
 
 namespace {
 
@@ -68,4 +68,4 @@ DeviceStrings ParseHidUeventStrings(std::string_view text) {
     return strings;
 }
 
-}  // namespace hid
+}  // namespace tavlo::hid

@@ -7,7 +7,7 @@
 
 #include "transport/hid_platform.h"
 
-namespace hid {
+namespace tavlo::hid {
 
 // Takes the whole uevent text and reads its line "HID_ID=<bus>:<vendor>:<product>"
 // (hexadecimal, as in "HID_ID=0003:000003EB:0000201D"). Nothing when the line is
@@ -18,4 +18,4 @@ std::optional<Attributes> ParseHidUevent(std::string_view text);
 // text; a missing line leaves its field empty (many devices have no serial).
 DeviceStrings ParseHidUeventStrings(std::string_view text);
 
-}  // namespace hid
+}  // namespace tavlo::hid

@@ -18,7 +18,7 @@
 #include "transport/hidraw/hid_uevent.h"
 #include "transport/report_descriptor.h"
 
-namespace hid {
+namespace tavlo::hid {
 
 namespace {
 
@@ -434,4 +434,4 @@ std::string HidrawPlatform::ErrorText(int code) const {
     return std::strerror(code);
 }
 
-}  // namespace hid
+}  // namespace tavlo::hid

@@ -14,7 +14,7 @@
 
 #include "transport/hid_platform.h"
 
-namespace hid {
+namespace tavlo::hid {
 
 class HidrawPlatform : public Platform {
 public:
@@ -89,4 +89,4 @@ private:
     int m_lastError = 0;
 };
 
-}  // namespace hid
+}  // namespace tavlo::hid

@@ -1,10 +1,10 @@
 #include "transport/system_platform.h"
 #include "transport/win32/win32_platform.h"
 
-namespace hid {
+namespace tavlo::hid {
 
 std::unique_ptr<Platform> MakeSystemPlatform() {
     return std::make_unique<win32::Win32Platform>(win32::MakeRealHidApi());
 }
 
-}  // namespace hid
+}  // namespace tavlo::hid

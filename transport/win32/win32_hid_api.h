@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace hid::win32 {
+namespace tavlo::hid::win32 {
 
 // A HANDLE as a number. kInvalidNative is INVALID_HANDLE_VALUE.
 using NativeHandle = std::uintptr_t;
@@ -103,4 +103,4 @@ public:
 // The adapter over the real calls; defined in the Windows build only.
 std::unique_ptr<HidApi> MakeRealHidApi();
 
-}  // namespace hid::win32
+}  // namespace tavlo::hid::win32

@@ -14,7 +14,7 @@ extern "C" {
 
 #include "transport/win32/win32_hid_api.h"
 
-namespace hid::win32 {
+namespace tavlo::hid::win32 {
 
 static_assert(kErrorInvalidFunction == ERROR_INVALID_FUNCTION);
 static_assert(kErrorFileNotFound == ERROR_FILE_NOT_FOUND);
@@ -300,4 +300,4 @@ std::unique_ptr<HidApi> MakeRealHidApi() {
     return std::make_unique<RealHidApi>();
 }
 
-}  // namespace hid::win32
+}  // namespace tavlo::hid::win32

@@ -8,7 +8,7 @@
 
 #include "base/utf16.h"
 
-namespace hid::win32 {
+namespace tavlo::hid::win32 {
 
 namespace {
 
@@ -283,4 +283,4 @@ std::string Win32Platform::ErrorText(int code) const {
     return tavlo::Utf16ToUtf8(m_api->SystemMessage(static_cast<uint32_t>(code)));
 }
 
-}  // namespace hid::win32
+}  // namespace tavlo::hid::win32

@@ -25,7 +25,7 @@
 #include "transport/hid_platform.h"
 #include "transport/win32/win32_hid_api.h"
 
-namespace hid::win32 {
+namespace tavlo::hid::win32 {
 
 class Win32Platform : public Platform {
 public:
@@ -88,4 +88,4 @@ private:
     uint32_t m_lastError = 0;
 };
 
-}  // namespace hid::win32
+}  // namespace tavlo::hid::win32
