@@ -163,7 +163,7 @@ const std::vector<uint32_t>& CPicMemoryModel::Compare(
 // --- the window ---------------------------------------------------------------
 
 PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
-                             std::function<void(const std::string&)> log, QWidget* parent)
+                                 std::function<void(const std::string&)> log, QWidget* parent)
     : QDialog(parent),
       m_ui(ui),
       m_log(std::move(log)),

@@ -65,7 +65,7 @@ class PicMemoryWindow : public QDialog {
 public:
     // `log` receives the lines the main window's log should keep (the save).
     PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
-                  std::function<void(const std::string&)> log, QWidget* parent = nullptr);
+                    std::function<void(const std::string&)> log, QWidget* parent = nullptr);
 
     CPicMemoryModel& Model() { return *m_model; }
     QTableView& Grid() { return *m_grid; }

@@ -5,7 +5,7 @@
 namespace tavlo {
 
 ProgressHost::ProgressHost(CtavloDlg& dialog, UiServices& ui, const std::string& caption,
-                             uint64_t total, TextFor text)
+                           uint64_t total, TextFor text)
     : m_dialog(dialog), m_ui(ui), m_text(std::move(text)) {
     m_ui.BeginProgress(caption, total);
 }

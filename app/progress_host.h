@@ -35,7 +35,7 @@ public:
     using TextFor = std::function<std::string(uint64_t done, uint64_t total)>;
 
     ProgressHost(CtavloDlg& dialog, UiServices& ui, const std::string& caption, uint64_t total,
-                  TextFor text);
+                 TextFor text);
     ~ProgressHost() override;
     ProgressHost(const ProgressHost&) = delete;
     ProgressHost& operator=(const ProgressHost&) = delete;

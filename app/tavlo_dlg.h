@@ -77,7 +77,7 @@ public:
     // Members, in declaration order.
     QCheckBox* m_connectedCheck = nullptr;  // res::kIdConnected
     QCheckBox* m_typeACheck = nullptr;      // res::kIdTypeA
-    LogView* m_logList = nullptr;          // res::kIdLog
+    LogView* m_logList = nullptr;           // res::kIdLog
     QIcon m_icon;
     QDialog* m_connectWindow = nullptr;  // template 129, made only while the board is absent
     int m_timerId = 0;

@@ -42,7 +42,8 @@ TEST(SimulatedPicFile, SavedMemoryLoadsBackWordForWord) {
     tavlo::sim::PicMemory read;
     read.Write(0x0100, 0x0000);  // overwritten by the file's erased word
     ASSERT_TRUE(tavlo::sim::LoadSimulatedPic(path, read, error)) << error;
-    for (uint32_t address = 0; address < tavlo::sim::kConfigBase + tavlo::sim::kConfigWords; ++address) {
+    for (uint32_t address = 0; address < tavlo::sim::kConfigBase + tavlo::sim::kConfigWords;
+         ++address) {
         ASSERT_EQ(read.Read(address), written.Read(address)) << std::hex << address;
     }
     std::remove(path.c_str());
@@ -90,7 +91,8 @@ TEST(SimulatedPicFileLock, OneRunHoldsTheFileAtATime) {
     tavlo::sim::PicMemory memory;
     {
         tavlo::sim::SimulatedPicFile first(path);
-        ASSERT_EQ(first.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::Taken) << error;
+        ASSERT_EQ(first.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::Taken)
+            << error;
         tavlo::sim::SimulatedPicFile second(path);
         EXPECT_EQ(second.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::InUse);
         EXPECT_FALSE(second.Held());
@@ -105,7 +107,8 @@ TEST(SimulatedPicFileLock, OneRunHoldsTheFileAtATime) {
     tavlo::sim::SimulatedPicFile waiting(path);
     EXPECT_EQ(waiting.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::InUse);
     ::close(other);
-    EXPECT_EQ(waiting.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::Taken) << error;
+    EXPECT_EQ(waiting.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::Taken)
+        << error;
 #endif
     std::remove(path.c_str());
 }
@@ -120,7 +123,8 @@ TEST(SimulatedPicFileLock, SavedFileIsTheOneTheNextRunLocks) {
     memory.Write(0x0004, 0x1234);
     {
         tavlo::sim::SimulatedPicFile run(path);
-        ASSERT_EQ(run.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::Taken) << error;
+        ASSERT_EQ(run.TakeAndLoad(memory, error), tavlo::sim::SimulatedPicFile::Take::Taken)
+            << error;
         ASSERT_TRUE(run.Save(memory, error)) << error;
         tavlo::sim::SimulatedPicFile meanwhile(path);
         tavlo::sim::PicMemory other;

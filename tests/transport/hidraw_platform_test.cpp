@@ -219,7 +219,8 @@ TEST_F(HidrawPlatformTest, QueryFailuresCarryTheirCode) {
 
     EXPECT_EQ(platform.Open(tree.DevPath(7), tavlo::hid::Access::Query), tavlo::hid::kNoHandle);
     EXPECT_EQ(platform.LastError(), ENOENT);
-    EXPECT_EQ(platform.Open(tree.Dev() + "/mouse0", tavlo::hid::Access::Query), tavlo::hid::kNoHandle);
+    EXPECT_EQ(platform.Open(tree.Dev() + "/mouse0", tavlo::hid::Access::Query),
+              tavlo::hid::kNoHandle);
     EXPECT_EQ(platform.LastError(), ENOENT);
 
     const tavlo::hid::Handle garbled = platform.Open(tree.DevPath(0), tavlo::hid::Access::Query);
@@ -233,9 +234,11 @@ TEST_F(HidrawPlatformTest, QueryFailuresCarryTheirCode) {
     EXPECT_EQ(platform.LastError(), EINVAL);
     EXPECT_EQ(lengths.input, 3);
 
-    const tavlo::hid::Handle noDescriptor = platform.Open(tree.DevPath(1), tavlo::hid::Access::Query);
+    const tavlo::hid::Handle noDescriptor =
+        platform.Open(tree.DevPath(1), tavlo::hid::Access::Query);
     ASSERT_NE(noDescriptor, tavlo::hid::kNoHandle);
-    EXPECT_EQ(platform.GetReportLengths(noDescriptor, lengths), tavlo::hid::LengthsResult::NoDescription);
+    EXPECT_EQ(platform.GetReportLengths(noDescriptor, lengths),
+              tavlo::hid::LengthsResult::NoDescription);
     EXPECT_EQ(platform.LastError(), ENOENT);
     EXPECT_EQ(lengths.input, 3);
 
@@ -298,7 +301,8 @@ TEST_P(HostileAttributeTest, FailsAtOnce) {
         ASSERT_TRUE(platform.GetAttributes(query, ids));
         tavlo::hid::ReportLengths lengths;
         const tavlo::hid::LengthsResult result = platform.GetReportLengths(query, lengths);
-        EXPECT_EQ(result == tavlo::hid::LengthsResult::NoDescription ? platform.LastError() : 0, c.error);
+        EXPECT_EQ(result == tavlo::hid::LengthsResult::NoDescription ? platform.LastError() : 0,
+                  c.error);
     }
     // The read open looks at the descriptor too.
     EXPECT_NE(platform.Open(tree.DevPath(0), tavlo::hid::Access::Read), tavlo::hid::kNoHandle);
@@ -337,7 +341,8 @@ TEST_F(HidrawPlatformTest, OnlyACharacterDeviceIsOpenedAsTheNode) {
     std::ofstream(tree.DevPath(1)) << "not a device";
     for (int n : {0, 1}) {
         for (tavlo::hid::Access access : {tavlo::hid::Access::Write, tavlo::hid::Access::Read}) {
-            SCOPED_TRACE(tree.DevPath(n) + (access == tavlo::hid::Access::Write ? " write" : " read"));
+            SCOPED_TRACE(tree.DevPath(n) +
+                         (access == tavlo::hid::Access::Write ? " write" : " read"));
             EXPECT_EQ(platform.Open(tree.DevPath(n), access), tavlo::hid::kNoHandle);
             EXPECT_NE(platform.LastError(), 0);
         }
@@ -383,7 +388,8 @@ TEST_F(HidrawExchangeTest, ReportOfDeviceWithoutIdsIsPlacedAfterByteZero) {
 
     std::array<uint8_t, 65> in;
     in.fill(0xEE);
-    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs), tavlo::hid::WaitResult::Report);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs),
+              tavlo::hid::WaitResult::Report);
     EXPECT_EQ(platform.LastError(), 0);
     EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), *reply);
     EXPECT_EQ(in[1], 0x5A);
@@ -399,13 +405,15 @@ TEST_F(HidrawExchangeTest, NumberedReportKeepsItsIdAndShortOnesEndInZeros) {
         longReport[i] = static_cast<uint8_t>(0x11 + i);  // id 0x11 first
     }
     device->Send(longReport);
-    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs), tavlo::hid::WaitResult::Report);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs),
+              tavlo::hid::WaitResult::Report);
     EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), longReport);
 
     // Report 0x10 has 6 bytes: nothing of the longer report before it may remain.
     const std::vector<uint8_t> shortReport = {0x10, 1, 2, 3, 4, 5, 6};
     device->Send(shortReport);
-    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs), tavlo::hid::WaitResult::Report);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs),
+              tavlo::hid::WaitResult::Report);
     std::vector<uint8_t> expected = shortReport;
     expected.resize(in.size(), 0);
     EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), expected);
@@ -422,7 +430,8 @@ TEST_F(HidrawExchangeTest, SilenceIsATimeoutThatLeavesTheBufferAlone) {
     EXPECT_EQ(in, untouched);
 
     // No handle: a read that cannot start fails at once, without the wait.
-    EXPECT_EQ(platform.Read(tavlo::hid::kNoHandle, in.data(), in.size(), 60'000), tavlo::hid::WaitResult::Failed);
+    EXPECT_EQ(platform.Read(tavlo::hid::kNoHandle, in.data(), in.size(), 60'000),
+              tavlo::hid::WaitResult::Failed);
     EXPECT_EQ(platform.LastError(), EBADF);
     EXPECT_EQ(in, untouched);
 }
@@ -435,7 +444,8 @@ TEST_F(HidrawExchangeTest, VanishedDeviceFailsAtOnceWithItsErrorText) {
     device->Vanish();
 
     // A hang-up, not a time-out: the long wait must not be waited.
-    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), 60'000), tavlo::hid::WaitResult::Failed);
+    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), 60'000),
+              tavlo::hid::WaitResult::Failed);
     EXPECT_NE(platform.LastError(), 0);
     EXPECT_EQ(in, untouched);
 

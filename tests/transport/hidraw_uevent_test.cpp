@@ -63,7 +63,8 @@ TEST(ParseHidUeventStrings, ReadsSerialAndNameLines) {
     EXPECT_EQ(board.serialNumber, "KT-0042");
     EXPECT_EQ(board.productName, "KOTAR Board HID_UNIQ=x");
 
-    const tavlo::hid::DeviceStrings bare = tavlo::hid::ParseHidUeventStrings("HID_ID=0003:0000046D:0000C52B");
+    const tavlo::hid::DeviceStrings bare =
+        tavlo::hid::ParseHidUeventStrings("HID_ID=0003:0000046D:0000C52B");
     EXPECT_EQ(bare.serialNumber, "");
     EXPECT_EQ(bare.productName, "");
 }
