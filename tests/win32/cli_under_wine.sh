@@ -71,7 +71,9 @@ leftovers="$(find . -name '*.tmp' -o -name '*.lock' || true)"
 # board, so that it is still at work for seconds, and the second starts once
 # the first holds the lock (its PIC.lock is there).
 timeout 60 wine "$hexgen" -n 8192 -o "grand-é.hex" </dev/null
-timeout 120 wine "$exe" --simulate="$pic" --simulate-fault=slow write "grand-é.hex" \
+# Not under timeout(1): on a signal it also signals its whole process group, so
+# the program would be asked twice, which ends it at once (as it should).
+wine "$exe" --simulate="$pic" --simulate-fault=slow write "grand-é.hex" \
   </dev/null >/dev/null 2>slow.err &
 slow=$!
 for _ in $(seq 1 100); do
