@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "app/pic_file_texts.h"
+#include "app/qt_text.h"
 #include "base/atomic_file.h"
 #include "pic/pic_reports.h"
 
@@ -17,7 +18,7 @@ constexpr const char* kHexPattern = "*.hex";
 }  // namespace
 
 std::string HexFileName(const std::string& path) {
-    return QFileInfo(QString::fromUtf8(path)).fileName().toStdString();
+    return QFileInfo(FromUtf8(path)).fileName().toStdString();
 }
 
 std::optional<std::string> ChooseHexImage(UiServices& ui, const char* caption, HexImage& image,
@@ -40,15 +41,19 @@ std::optional<std::string> ChooseHexSavePath(UiServices& ui) {
         return std::nullopt;
     }
     const std::string path = WithHexExtension(*chosen);
-    if (QFileInfo::exists(QString::fromUtf8(path))) {
-        const BoxAnswer answer = ui.ShowBox(
-            {"Le fichier " + HexFileName(path) + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
-             kSaveCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});
-        if (answer != BoxAnswer::Ok) {
-            return std::nullopt;
-        }
+    if (!ConfirmReplace(ui, path, kSaveCaption)) {
+        return std::nullopt;
     }
     return path;
+}
+
+bool ConfirmReplace(UiServices& ui, const std::string& path, const char* caption) {
+    if (!QFileInfo::exists(FromUtf8(path))) {
+        return true;
+    }
+    return ui.ShowBox({"Le fichier " + HexFileName(path) +
+                           " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
+                       caption, BoxIcon::Exclamation, BoxButtons::OkCancel}) == BoxAnswer::Ok;
 }
 
 bool SaveHexBackup(UiServices& ui, const std::string& path, const std::vector<uint16_t>& words,

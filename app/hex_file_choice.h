@@ -24,6 +24,10 @@ std::string HexFileName(const std::string& path);
 std::optional<std::string> ChooseHexImage(UiServices& ui, const char* caption, HexImage& image,
                                           bool picWordsOnly = true);
 
+// The question before an existing file at `path` is replaced, under `caption`;
+// true when there is none or the operator agreed.
+bool ConfirmReplace(UiServices& ui, const std::string& path, const char* caption);
+
 // The save chooser, ".hex" added to the name unless it has it, and the question
 // before an existing file is replaced. The path to write, or nothing when the
 // operator cancelled either.

@@ -20,6 +20,7 @@
 
 #include "app/hex_file_choice.h"
 #include "app/pic_file_texts.h"
+#include "app/qt_text.h"
 #include "hexedit/hex_edit.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
@@ -33,10 +34,6 @@ constexpr uint16_t kBlankWord = 0x3FFF;
 
 QString Hex4(uint32_t value) {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/app_icon.h"
 #include "app/dialog_builder.h"
 #include "app/field_transfer.h"
+#include "app/hex_file_choice.h"
 #include "app/log_view.h"
 #include "app/qt_text.h"
 #include "base/atomic_file.h"
@@ -205,18 +206,13 @@ void CtavloDlg::OnSaveLog() {
     }
     // A name without an extension gets ".txt", so that any editor opens it.
     std::string path = *chosen;
-    if (QFileInfo(QString::fromStdString(path)).suffix().isEmpty()) {
+    if (QFileInfo(FromUtf8(path)).suffix().isEmpty()) {
         path += ".txt";
     }
-    const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-    if (QFileInfo::exists(QString::fromStdString(path))) {
-        const BoxAnswer answer =
-            m_ui.ShowBox({"Le fichier " + name + " existe déjà.\r\n\r\nVoulez-vous le remplacer ?",
-                          kSaveLogCaption, BoxIcon::Exclamation, BoxButtons::OkCancel});
-        if (answer != BoxAnswer::Ok) {
-            return;
-        }
+    if (!ConfirmReplace(m_ui, path, kSaveLogCaption)) {
+        return;
     }
+    const std::string name = QFileInfo(FromUtf8(path)).fileName().toStdString();
     std::string reason;
     if (!WriteFileAtomically(path, m_logList->AllText().toStdString(), reason)) {
         m_ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveLogCaption,
