@@ -14,17 +14,9 @@
 namespace tavlo {
 namespace {
 
+using test::FreshFolder;
 using test::kWriteTargets;
 using test::WriteTarget;
-
-// An empty folder of its own, removed when the test program ends.
-std::string FreshFolder() {
-    static int made = 0;
-    const std::string folder = test::TempPath("folder" + std::to_string(++made));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 class WriterTarget : public testing::TestWithParam<WriteTarget> {};
 

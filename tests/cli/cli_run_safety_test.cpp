@@ -29,15 +29,6 @@
 namespace tavlo::test {
 namespace {
 
-// An empty folder of its own, removed when the test program ends.
-std::string FreshFolder() {
-    static int made = 0;
-    const std::string folder = test::TempPath("folder" + std::to_string(++made));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 // read -o keeps what the path names, by the same rule as the window's save; and
 // "-" is standard output.
 class CliReadTarget : public testing::TestWithParam<WriteTarget> {};

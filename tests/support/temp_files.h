@@ -50,4 +50,13 @@ inline std::string TempPath(const std::string& name) {
                                     "_" + name);
 }
 
+// An empty folder of its own, removed when the test program ends.
+inline std::string FreshFolder() {
+    static int made = 0;
+    const std::string folder = TempPath("folder" + std::to_string(++made));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
 }  // namespace tavlo::test
