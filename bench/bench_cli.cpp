@@ -44,7 +44,10 @@ struct SimulatedBoard {
     SilentBoxes boxes;
 };
 
-void BM_CliReadWholeMemory(benchmark::State& state) {
+// The whole memory read on the simulated board's USB clock, then turned into
+// text by `render` (which gives the text's size), as `tavlo-cli read` does.
+template <class Render>
+void ReadWholeMemoryThen(benchmark::State& state, const char* sizeCounter, Render render) {
     SimulatedBoard simulated;
     ops::QuietHost host;
     int64_t usbMicros = 0;
@@ -57,12 +60,17 @@ void BM_CliReadWholeMemory(benchmark::State& state) {
             state.SkipWithError("read failed");
             break;
         }
-        const std::string backup = FormatHexWords(BackupWords(0, words));
-        bytes = backup.size();
+        bytes = render(words);
         usbMicros = simulated.sim.usbMicros;
     }
     state.counters["wire us"] = static_cast<double>(usbMicros);
-    state.counters["backup bytes"] = static_cast<double>(bytes);
+    state.counters[sizeCounter] = static_cast<double>(bytes);
+}
+
+void BM_CliReadWholeMemory(benchmark::State& state) {
+    ReadWholeMemoryThen(state, "backup bytes", [](const std::vector<uint16_t>& words) {
+        return FormatHexWords(BackupWords(0, words)).size();
+    });
 }
 BENCHMARK(BM_CliReadWholeMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -101,26 +109,12 @@ BENCHMARK(BM_CliWriteVerify8KWords)->Unit(benchmark::kMillisecond)->UseRealTime(
 // JSON document and printed as text; the document's share is the time above
 // BM_CliReadWholeMemory's, to be set against the wire time.
 void BM_CliJsonReadWholeMemory(benchmark::State& state) {
-    SimulatedBoard simulated;
-    ops::QuietHost host;
-    int64_t usbMicros = 0;
-    size_t bytes = 0;
-    for (auto _ : state) {
-        simulated.sim.usbClock = true;
-        simulated.sim.usbMicros = 0;
-        std::vector<uint16_t> words;
-        if (!ops::ReadPreamble().Ok() || !ops::ReadRange(0, cli::kMemoryEnd, words, host).Ok()) {
-            state.SkipWithError("read failed");
-            break;
-        }
+    ReadWholeMemoryThen(state, "json bytes", [](const std::vector<uint16_t>& words) {
         const nlohmann::json document = {{"address", 0}, {"words", words}};
         const std::string text = document.dump();
         benchmark::DoNotOptimize(text.data());
-        bytes = text.size();
-        usbMicros = simulated.sim.usbMicros;
-    }
-    state.counters["wire us"] = static_cast<double>(usbMicros);
-    state.counters["json bytes"] = static_cast<double>(bytes);
+        return text.size();
+    });
 }
 BENCHMARK(BM_CliJsonReadWholeMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
