@@ -224,29 +224,21 @@ std::string HexCheckMessage(const HexCheckResult& result) {
     if (result.reason == HexCheckReason::NotRegularFile && !result.path.empty()) {
         return text + result.path + " n'est pas un fichier ordinaire.";
     }
+    // The cases that name one word: "Ligne N : le mot 0x…" and what is wrong with it.
+    char word[64];
+    std::snprintf(word, sizeof word, "Ligne %llu : le mot 0x%04x ",
+                  static_cast<unsigned long long>(result.line), result.word);
     if (result.reason == HexCheckReason::ConflictingValue) {
-        char detail[128];
-        std::snprintf(detail, sizeof detail,
-                      "Ligne %llu : le mot 0x%04x reçoit une autre valeur qu'à la ligne %llu.",
-                      static_cast<unsigned long long>(result.line), result.word,
-                      static_cast<unsigned long long>(result.otherLine));
-        return text + detail;
+        return text + word + "reçoit une autre valeur qu'à la ligne " +
+               std::to_string(result.otherLine) + ".";
     }
     if (result.reason == HexCheckReason::OutsideMemory) {
-        char detail[200];
-        std::snprintf(detail, sizeof detail,
-                      "Ligne %llu : le mot 0x%04x n'existe pas dans le PIC (mémoire programme "
-                      "0x0000-0x1fff, identifiants 0x2000-0x2003, configuration 0x2007).",
-                      static_cast<unsigned long long>(result.line), result.word);
-        return text + detail;
+        return text + word +
+               "n'existe pas dans le PIC (mémoire programme 0x0000-0x1fff, identifiants "
+               "0x2000-0x2003, configuration 0x2007).";
     }
     if (result.reason == HexCheckReason::DataEeprom) {
-        char detail[200];
-        std::snprintf(detail, sizeof detail,
-                      "Ligne %llu : le mot 0x%04x est en EEPROM de données, que ce programme "
-                      "ne programme pas.",
-                      static_cast<unsigned long long>(result.line), result.word);
-        return text + detail;
+        return text + word + "est en EEPROM de données, que ce programme ne programme pas.";
     }
     std::string reason = HexCheckReasonText(result.reason);
     if (result.line == 0) {
