@@ -13,10 +13,12 @@ std::string CannotOpenText(const hid::Platform& platform, const std::string& boa
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) {
             reason.pop_back();
         }
-        text += ": " + reason;
+        text += ": ";
+        text += reason;
     }
     if (platform.ClassifyOpenError(code) == hid::OpenRefusal::NoRights) {
-        text += "\n" + platform.NoRightsAdvice(hid::Language::English);
+        text += '\n';
+        text += platform.NoRightsAdvice(hid::Language::English);
     }
     return text;
 }
