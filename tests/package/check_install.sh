@@ -47,6 +47,10 @@ expected_window() {
   echo /usr/share/applications/tavlo.desktop
   echo /usr/share/doc/tavlo/changelog.Debian.gz
   echo /usr/share/doc/tavlo/copyright
+  echo /usr/share/doc/tavlo/guide-operateur.md
+  for image in screenshot guide-connexion guide-reset menu progress memory-compare; do
+    echo "/usr/share/doc/tavlo/$image.png"
+  done
   for size in 16 22 24 32 48 64 128 256; do
     echo "/usr/share/icons/hicolor/${size}x${size}/apps/tavlo.png"
   done
@@ -170,7 +174,7 @@ case "$udev" in /*) ;; *) udev="/usr/$udev" ;; esac
 # The same files as the packages, less what debhelper adds (the copyright
 # files, the changelogs, lintian's overrides), with the udev rule where the
 # build put it.
-{ expected_cli; expected_window; } | grep -Ev '^/usr/share/(doc|lintian)/' |
+{ expected_cli; expected_window; } | grep -Ev '^/usr/share/(doc/[^/]*/(copyright|changelog)|lintian/)' |
   sed "s|^/lib/udev/rules.d/|$udev/|" | sort >"$work/expected-install"
 diff -u "$work/expected-install" "$work/installed" >&2 || fail "cmake --install: files differ from the expected list"
 
