@@ -7,6 +7,7 @@
 #   deps.sh --lint    also clang-format, for the style check of .ci/run
 #   deps.sh --package also debhelper for the Debian packages, and the validators,
 #                     lintian and hardening-check for the packaging check
+#   deps.sh --cache   also ccache, which .ci/run puts in front of every compiler
 #   deps.sh --windows also mingw-w64 (the -posix thread model) and Wine, for
 #                     scripts/windows.sh: tavlo-cli.exe cross-built and tested here
 set -euo pipefail
@@ -17,12 +18,13 @@ case "${1:-}" in
   "" | --tests) ;;  # the tests need nothing more than the build
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --lint) packages+=(clang-format) ;;
+  --cache) packages+=(ccache) ;;
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
   # scripts/package.sh and tests/package/check_install.sh
   --package) packages+=(debhelper dpkg-dev desktop-file-utils appstream lintian devscripts file man-db pkg-config) ;;
   # googletest: its sources (/usr/src/googletest), built for Windows
   --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest) ;;
-  *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --bench, --package or --windows)" >&2; exit 2 ;;
+  *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --cache, --bench, --package or --windows)" >&2; exit 2 ;;
 esac
 
 missing=()
