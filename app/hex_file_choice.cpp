@@ -22,8 +22,8 @@ std::string HexFileName(const std::string& path) {
 }
 
 std::optional<std::string> ChooseHexImage(UiServices& ui, const char* caption, HexImage& image,
-                                          bool picWordsOnly) {
-    const auto chosen = ui.ChooseOpenFile(kHexFilter, kHexPattern);
+                                          bool picWordsOnly, const char* title) {
+    const auto chosen = ui.ChooseOpenFile(kHexFilter, kHexPattern, title);
     if (!chosen) {
         return std::nullopt;
     }
@@ -36,7 +36,7 @@ std::optional<std::string> ChooseHexImage(UiServices& ui, const char* caption, H
 }
 
 std::optional<std::string> ChooseHexSavePath(UiServices& ui) {
-    const auto chosen = ui.ChooseSaveFile(kHexFilter, kHexPattern);
+    const auto chosen = ui.ChooseSaveFile(kHexFilter, kHexPattern, kSavePicChooserTitle);
     if (!chosen) {
         return std::nullopt;
     }
@@ -60,7 +60,7 @@ bool SaveHexBackup(UiServices& ui, const std::string& path, const std::vector<ui
                    const std::function<void(const std::string&)>& log) {
     std::string reason;
     if (!WriteFileAtomically(path, FormatHexWords(BackupWords(0, words)), reason)) {
-        log("Echec de l'écriture : aucun fichier écrit");
+        log("Échec de l'écriture : aucun fichier écrit");
         ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveCaption,
                     BoxIcon::Exclamation, BoxButtons::Ok});
         return false;

@@ -325,7 +325,8 @@ void PicMemoryWindow::OnCompare() {
     // does not have: nothing is sent here, and the comparison counts them as
     // beyond the memory shown (data EEPROM of a PIC tool's file, say).
     HexImage image;
-    const std::optional<std::string> chosen = ChooseHexImage(m_ui, kWindowCaption, image, false);
+    const std::optional<std::string> chosen =
+        ChooseHexImage(m_ui, kWindowCaption, image, false, kCompareChooserTitle);
     if (!chosen) {
         return;
     }

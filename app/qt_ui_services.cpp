@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,8 +26,31 @@ int BarValue(uint64_t done, uint64_t total) {
 }
 }  // namespace
 
+int ProgressWidthForTitle(const QString& title, const QFont& font) {
+    // Title bars often use a larger or bolder face than the window's own text;
+    // the icon and the three buttons take about 40 px each.
+    const int text = QFontMetrics(font).horizontalAdvance(title);
+    return text + text / 2 + 4 * 40;
+}
+
 QtUiServices::QtUiServices() = default;
 QtUiServices::~QtUiServices() = default;
+
+// Right after a chooser closes no window is active yet (the window manager gives
+// the activation back a moment later): a box shown then would have no owner and
+// come up in the middle of the screen. It goes over the window that opened the
+// chooser instead.
+QWidget* QtUiServices::Owner() const {
+    if (QWidget* active = QApplication::activeWindow()) {
+        return active;
+    }
+    return m_chooserOwner;
+}
+
+QWidget* QtUiServices::ChooserOwner() {
+    m_chooserOwner = Owner();
+    return m_chooserOwner;
+}
 
 BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
     QString text = FromUtf8(request.text);
@@ -34,7 +58,7 @@ BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
     // Owned by the active window, as the program's boxes are.
     QMessageBox box(
         request.icon == BoxIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-        FromUtf8(request.caption), text, QMessageBox::NoButton, QApplication::activeWindow());
+        FromUtf8(request.caption), text, QMessageBox::NoButton, Owner());
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     QPushButton* cancel = nullptr;
     if (request.buttons == BoxButtons::OkCancel) {
@@ -52,9 +76,10 @@ BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
 }
 
 std::optional<std::string> QtUiServices::ChooseOpenFile(const std::string& filterName,
-                                                        const std::string& pattern) {
-    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                      QString(), Filter(filterName, pattern));
+                                                        const std::string& pattern,
+                                                        const std::string& title) {
+    const QString path = QFileDialog::getOpenFileName(ChooserOwner(), FromUtf8(title), QString(),
+                                                      Filter(filterName, pattern));
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -62,11 +87,12 @@ std::optional<std::string> QtUiServices::ChooseOpenFile(const std::string& filte
 }
 
 std::optional<std::string> QtUiServices::ChooseSaveFile(const std::string& filterName,
-                                                        const std::string& pattern) {
+                                                        const std::string& pattern,
+                                                        const std::string& title) {
     // The caller adds the extension and asks before replacing a file, in French.
-    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(),
-                                                      QString(), Filter(filterName, pattern),
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString path = QFileDialog::getSaveFileName(ChooserOwner(), FromUtf8(title), QString(),
+                                                      Filter(filterName, pattern), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -75,8 +101,12 @@ std::optional<std::string> QtUiServices::ChooseSaveFile(const std::string& filte
 
 void QtUiServices::BeginProgress(const std::string& caption, uint64_t total) {
     m_progressTotal = total;
-    m_progress = std::make_unique<QProgressDialog>(QApplication::activeWindow());
+    m_progress = std::make_unique<QProgressDialog>(Owner());
     m_progress->setWindowTitle(FromUtf8(caption));
+    // The window is as narrow as its short line, and the window manager cuts the
+    // title to that width: make room for the whole title beside the title bar's
+    // icon and buttons.
+    m_progress->setMinimumWidth(ProgressWidthForTitle(FromUtf8(caption), m_progress->font()));
     m_progress->setCancelButtonText(QStringLiteral("Annuler"));
     m_progress->setRange(0, BarValue(total, total));
     // Nothing else in the window may start while the work runs.

@@ -2,21 +2,31 @@
 // The UI services on Qt: real message boxes, the file choosers, the progress
 // window, the wait cursor, a real sleep and the steady clock.
 
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 
 #include "base/ui_services.h"
 
+class QFont;
 class QProgressDialog;
+class QString;
 
 namespace tavlo {
+
+// The least width of the progress window that shows `title` whole in its title
+// bar, the title drawn in about `font`.
+int ProgressWidthForTitle(const QString& title, const QFont& font);
 
 class QtUiServices : public UiServices {
 public:
     BoxAnswer ShowBox(const BoxRequest& request) override;
     std::optional<std::string> ChooseOpenFile(const std::string& filterName,
-                                              const std::string& pattern) override;
+                                              const std::string& pattern,
+                                              const std::string& title = {}) override;
     std::optional<std::string> ChooseSaveFile(const std::string& filterName,
-                                              const std::string& pattern) override;
+                                              const std::string& pattern,
+                                              const std::string& title = {}) override;
     void BeginProgress(const std::string& caption, uint64_t total) override;
     void UpdateProgress(uint64_t done, const std::string& text) override;
     bool ProgressCancelled() override;
@@ -30,6 +40,12 @@ public:
     ~QtUiServices() override;
 
 private:
+    // The window that boxes, choosers and the progress window belong to.
+    QWidget* Owner() const;
+    // The owner of a chooser about to open, kept for the boxes that follow it.
+    QWidget* ChooserOwner();
+
+    QPointer<QWidget> m_chooserOwner;
     std::unique_ptr<QProgressDialog> m_progress;
     uint64_t m_progressTotal = 0;
 };

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -34,6 +35,7 @@ constexpr const char* kVerifyPicItem = "Vérifier le PIC avec un fichier HEX..."
 constexpr const char* kShowPicMemoryItem = "Afficher la mémoire du PIC...";
 constexpr const char* kSaveLogItem = "Enregistrer le journal...";
 constexpr const char* kSaveLogCaption = "Enregistrer le journal";
+constexpr const char* kBoardInUseText = "L'interface KOTAR est utilisée par un autre programme...";
 }  // namespace
 
 CtavloDlg::CtavloDlg(UiServices& ui, QWidget* parent) : QDialog(parent), m_ui(ui) {
@@ -120,6 +122,8 @@ bool CtavloDlg::OnInitDialog() {
         m_connectWindow = new QDialog(this, kDialogWindowFlags);
         BuildDialog(res::ConnectDialogTemplate(), m_connectWindow);
         m_connectWindow->setWindowIcon(m_icon);
+        m_connectPrompt = m_connectWindow->findChild<QLabel*>()->text();
+        ShowConnectState();
         m_timerId = startTimer(kTimerPeriodMs);
     }
     m_resetPromptPending = true;
@@ -142,6 +146,15 @@ void CtavloDlg::CentreConnectWindow() {
     m_connectWindow->update();
 }
 
+// A board that is plugged in but held by another program needs no plugging in:
+// the window says what keeps it, and asks again for the board once the search
+// no longer finds it held.
+void CtavloDlg::ShowConnectState() {
+    const bool inUse = LastAttachFailure().refusal == AttachRefusal::InUse;
+    m_connectWindow->findChild<QLabel*>()->setText(inUse ? FromUtf8(kBoardInUseText)
+                                                         : m_connectPrompt);
+}
+
 void CtavloDlg::OnTimer(int timerId) {
     if (m_connectWindow) {
         CentreConnectWindow();
@@ -154,6 +167,7 @@ void CtavloDlg::OnTimer(int timerId) {
         killTimer(timerId);
     }
     if (m_connectWindow) {
+        ShowConnectState();
         const bool wasVisible = m_connectWindow->isVisible();
         m_connectWindow->setVisible(!m_connected);
         if (!wasVisible && m_connectWindow->isVisible()) {
@@ -200,7 +214,7 @@ void CtavloDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CtavloDlg::OnSaveLog() {
-    const auto chosen = m_ui.ChooseSaveFile("Fichier texte", "*.txt");
+    const auto chosen = m_ui.ChooseSaveFile("Fichier texte", "*.txt", kSaveLogCaption);
     if (!chosen) {
         return;
     }

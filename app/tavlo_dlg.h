@@ -102,6 +102,9 @@ private:
     void WireCommands();
     QLineEdit* NumberField(int id) const;
     void CentreConnectWindow();
+    // The connect window's text for what the last search found.
+    void ShowConnectState();
+    QString m_connectPrompt;
     // Read PIC's RESET prompt, for the PIC entries that read from address 0.
     void RunReadResetPrompt();
     bool m_destroyed = false;

@@ -24,17 +24,22 @@ public:
 
 class UiServices : public MessageBoxService {
 public:
-    // The open-file chooser with one filter (description, pattern). The full
-    // path of the chosen file, or nothing when the chooser was cancelled.
+    // The open-file chooser with one filter (description, pattern) and a title
+    // saying what the file is for (empty: the toolkit's own). The full path of
+    // the chosen file, or nothing when the chooser was cancelled.
     virtual std::optional<std::string> ChooseOpenFile(const std::string& filterName,
-                                                      const std::string& pattern) = 0;
-    // The save-file chooser with one filter. The path as the operator typed or
-    // picked it, or nothing when the chooser was cancelled. The caller adds the
-    // extension and asks before replacing a file, so that both go through its boxes.
+                                                      const std::string& pattern,
+                                                      const std::string& title = {}) = 0;
+    // The save-file chooser with one filter and a title. The path as the operator
+    // typed or picked it, or nothing when the chooser was cancelled. The caller
+    // adds the extension and asks before replacing a file, so that both go
+    // through its boxes.
     virtual std::optional<std::string> ChooseSaveFile(const std::string& filterName,
-                                                      const std::string& pattern) {
+                                                      const std::string& pattern,
+                                                      const std::string& title = {}) {
         (void)filterName;
         (void)pattern;
+        (void)title;
         return std::nullopt;
     }
     // Long work: a modal window with the work's progress and "Annuler", shown only
@@ -70,12 +75,14 @@ public:
 
     BoxAnswer ShowBox(const BoxRequest& request) override { return m_inner.ShowBox(request); }
     std::optional<std::string> ChooseOpenFile(const std::string& filterName,
-                                              const std::string& pattern) override {
-        return m_inner.ChooseOpenFile(filterName, pattern);
+                                              const std::string& pattern,
+                                              const std::string& title = {}) override {
+        return m_inner.ChooseOpenFile(filterName, pattern, title);
     }
     std::optional<std::string> ChooseSaveFile(const std::string& filterName,
-                                              const std::string& pattern) override {
-        return m_inner.ChooseSaveFile(filterName, pattern);
+                                              const std::string& pattern,
+                                              const std::string& title = {}) override {
+        return m_inner.ChooseSaveFile(filterName, pattern, title);
     }
     void BeginProgress(const std::string& caption, uint64_t total) override {
         m_inner.BeginProgress(caption, total);

@@ -33,36 +33,39 @@ void CtavloDlg::OnVersion() {
     AppendLog(FormatMicros(result.micros));
 }
 
+// The motor and cut buttons save the fields first. A field refused there ends
+// the click after its box: the machine must not move once the operator has been
+// told the input is wrong (a cut would run with a step count out of range, or a
+// repeat count the operator never saw), and the jumper is not asked for either.
+// The refused field keeps the focus, its text selected, for the correction.
 void CtavloDlg::OnMotorOn() {
-    if (!m_connected) {
+    if (!m_connected || !UpdateData(true)) {
         return;
     }
     EnsureNormalMode();
-    UpdateData(true);  // the motor command goes out whatever the fields hold
     AppendLog(FormatMicros(ops::Motors(true).micros));
 }
 
 void CtavloDlg::OnMotorOff() {
-    if (!m_connected) {
+    if (!m_connected || !UpdateData(true)) {
         return;
     }
     EnsureNormalMode();
-    UpdateData(true);
     AppendLog(FormatMicros(ops::Motors(false).micros));
 }
 
 void CtavloDlg::OnCutForward() {
-    if (!m_connected) {
+    if (!m_connected || !UpdateData(true)) {
         return;
     }
     EnsureNormalMode();
-    UpdateData(true);  // the cycle runs with whatever the transfer left
     RunCutCycle(CutDirection::Forward);
 }
 
+// Cut Back saves the fields before it looks at the connection: a bad field shows
+// its box even before the board was ever found.
 void CtavloDlg::OnCutBack() {
-    UpdateData(true);
-    if (!m_connected) {
+    if (!UpdateData(true) || !m_connected) {
         return;
     }
     EnsureNormalMode();

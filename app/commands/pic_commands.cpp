@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/hex_file_choice.h"
 #include "app/pic_file_texts.h"
 #include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
@@ -125,18 +126,10 @@ void CtavloDlg::OnWritePic() {
     // sent is that checked copy: a damaged file must not leave a half-programmed
     // chip behind a success box, and a file rewritten while the RESET box waits
     // must not go out unchecked.
-    const std::optional<std::string> path = m_ui.ChooseOpenFile("Fichier hex", "*.hex");
-    if (!path) {
-        return;
-    }
+    // A file that cannot be opened is told as the verify tells it: a click that
+    // ends in silence leaves the operator wondering whether the PIC was touched.
     HexImage image;
-    const HexCheckResult check = LoadHexImage(*path, image);
-    if (check.reason == HexCheckReason::CannotOpen) {
-        return;  // as ever for a file that cannot be opened: nothing to tell
-    }
-    if (!check.Ok()) {
-        m_ui.ShowBox(
-            {HexCheckMessage(check), kProgrammingCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+    if (!ChooseHexImage(m_ui, kProgrammingCaption, image)) {
         return;
     }
     if (!ops::ReportsFitProgram()) {

@@ -104,7 +104,7 @@ void CtavloDlg::OnVerifyPic() {
     EnsureProgrammingMode();
     // Checked as Write PIC checks a file, before the PIC is touched.
     HexImage image;
-    if (!ChooseHexImage(m_ui, kVerifyCaption, image)) {
+    if (!ChooseHexImage(m_ui, kVerifyCaption, image, true, kVerifyPicChooserTitle)) {
         return;
     }
     if (!ops::ReportsFitRead()) {

@@ -136,6 +136,32 @@ TEST_F(BoardLaterTest, WindowShownFromTheFirstTickUntilTheTickThatFindsTheBoard)
     EXPECT_EQ(board->statusRequests, 1u);
 }
 
+// A board that another program holds is plugged in: the connect window says it
+// is in use (beside the transport's box, shown once), for as long as the
+// search finds it held, and goes once the board is free.
+TEST_F(BoardLaterTest, ConnectWindowSaysTheBoardIsInUseUntilItIsFree) {
+    sim::SimDevice& held = sim.AddBoard("/dev/hidraw-held");
+    held.faults.writeOpenError = EWOULDBLOCK;
+    OpenDialog();
+    dialog->show();
+    const auto* text = dialog->ConnectWindow()->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "L'interface KOTAR est utilisée par un autre programme...");
+    dialog->OnTimer(dialog->m_timerId);
+    EXPECT_TRUE(dialog->ConnectWindow()->isVisible());
+    EXPECT_EQ(text->text(), "L'interface KOTAR est utilisée par un autre programme...");
+    EXPECT_EQ(ui.boxes.size(), 1u);
+
+    held.faults.writeOpenError = EIO;  // no longer held, not usable either
+    dialog->OnTimer(dialog->m_timerId);
+    EXPECT_EQ(text->text(), "Veuillez connecter l'interface KOTAR...");
+
+    held.faults.writeOpenError = 0;
+    dialog->OnTimer(dialog->m_timerId);
+    EXPECT_TRUE(dialog->m_connected);
+    EXPECT_FALSE(dialog->ConnectWindow()->isVisible());
+}
+
 // A search that shows a box runs a message loop in which the next tick comes:
 // that tick neither searches again nor shows a second box.
 TEST_F(BoardLaterTest, TickDuringASearchBoxDoesNotSearchAgain) {
@@ -663,10 +689,12 @@ TEST_F(MainDialogTest, MenuPicEntriesRunTheirCommands) {
     ASSERT_EQ(ui.saveRequests.size(), 1u);  // cancelled: the script is empty
     EXPECT_EQ(ui.saveRequests[0].filterName, "Fichier hex");
     EXPECT_EQ(ui.saveRequests[0].pattern, "*.hex");
+    EXPECT_EQ(ui.saveRequests[0].title, "Sauvegarder le PIC dans un fichier HEX");
 
     OpenDialogMenu(*dialog, kVerifyItem);
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].filterName, "Fichier hex");
+    EXPECT_EQ(ui.fileRequests[0].title, "Vérifier le PIC avec un fichier HEX");
     EXPECT_EQ(ui.boxes.size(), 1u);
 
     // The memory entry reads the PIC after Read PIC's RESET prompt and opens
@@ -687,6 +715,7 @@ TEST_F(MainDialogTest, MenuPicEntriesRunTheirCommands) {
     ASSERT_EQ(ui.saveRequests.size(), 2u);
     EXPECT_EQ(ui.saveRequests[1].filterName, "Fichier texte");
     EXPECT_EQ(ui.saveRequests[1].pattern, "*.txt");
+    EXPECT_EQ(ui.saveRequests[1].title, "Enregistrer le journal");
 }
 
 TEST_F(MainDialogTest, F1OpensTheAboutBox) {

@@ -31,8 +31,9 @@ BoxAnswer RecordingUi::ShowBox(const BoxRequest& request) {
 }
 
 std::optional<std::string> RecordingUi::ChooseOpenFile(const std::string& filterName,
-                                                       const std::string& pattern) {
-    fileRequests.push_back({filterName, pattern});
+                                                       const std::string& pattern,
+                                                       const std::string& title) {
+    fileRequests.push_back({filterName, pattern, title});
     if (files.empty()) {
         return std::nullopt;
     }
@@ -42,8 +43,9 @@ std::optional<std::string> RecordingUi::ChooseOpenFile(const std::string& filter
 }
 
 std::optional<std::string> RecordingUi::ChooseSaveFile(const std::string& filterName,
-                                                       const std::string& pattern) {
-    saveRequests.push_back({filterName, pattern});
+                                                       const std::string& pattern,
+                                                       const std::string& title) {
+    saveRequests.push_back({filterName, pattern, title});
     if (saveFiles.empty()) {
         return std::nullopt;
     }

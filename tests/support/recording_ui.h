@@ -40,7 +40,7 @@ public:
     // Answers for the next file choosers; a cancellation once the script is used up.
     std::deque<std::optional<std::string>> files;
     struct FileRequest {
-        std::string filterName, pattern;
+        std::string filterName, pattern, title;
     };
     std::vector<FileRequest> fileRequests;
 
@@ -68,9 +68,11 @@ public:
 
     BoxAnswer ShowBox(const BoxRequest& request) override;
     std::optional<std::string> ChooseOpenFile(const std::string& filterName,
-                                              const std::string& pattern) override;
+                                              const std::string& pattern,
+                                              const std::string& title = {}) override;
     std::optional<std::string> ChooseSaveFile(const std::string& filterName,
-                                              const std::string& pattern) override;
+                                              const std::string& pattern,
+                                              const std::string& title = {}) override;
     void BeginProgress(const std::string& caption, uint64_t total) override;
     void UpdateProgress(uint64_t done, const std::string& text) override;
     bool ProgressCancelled() override;

@@ -148,41 +148,6 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ReportLengthTest,
                                     std::to_string(info.param.steps);
                          });
 
-struct BadStepsCase {
-    const char* typed;
-    uint8_t sent;  // byte 2 of the cut command
-    size_t reports;
-};
-
-class BadStepsTest : public MachineTest, public testing::WithParamInterface<BadStepsCase> {};
-
-// The range message is shown and the cycle still runs. The step data follow the
-// step count the cut command carried, so the board is never left expecting more
-// (or taking step data for commands).
-TEST_P(BadStepsTest, CycleRunsWithTheStepCountTheCutCommandCarries) {
-    const BadStepsCase& c = GetParam();
-    Open();
-    SetField(res::kIdSteps, c.typed);
-    Click(res::kIdCutForward);
-    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kStepsRange});
-    const auto written = Written();
-    ASSERT_EQ(written.size(), 2 + c.reports);
-    EXPECT_EQ(written[1], Report(65, {0x00, 0x63, c.sent}));
-    ASSERT_EQ(board->cuts.size(), 1u);
-    EXPECT_TRUE(board->cuts[0].Complete());
-    EXPECT_FALSE(board->InTransfer());
-    EXPECT_EQ(Log().size(), 2u);
-
-    // The board still understands the next command.
-    Click(res::kIdStatus);
-    EXPECT_EQ(board->statusRequests, 2u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Steps, BadStepsTest,
-                         testing::Values(BadStepsCase{"0", 0, 0}, BadStepsCase{"200", 200, 7},
-                                         BadStepsCase{"256", 0, 0}, BadStepsCase{"300", 44, 2}),
-                         [](const auto& info) { return std::string("Typed") + info.param.typed; });
-
 TEST_F(MachineTest, MotorsBeyondOneByteSendTheirLowByteAndItsReverse) {
     Open();
     SetField(res::kIdMotors, "300");
@@ -320,14 +285,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A motor command writes byte 2, which later commands that do not write it send
-// unchanged. A bad field shows its message and the motor command goes out anyway.
+// unchanged. A bad field shows its message and the motor command does not go out.
 TEST_F(MachineTest, MotorStateByteStaysInTheBuffer) {
     Open();
     SetField(res::kIdSteps, "0");
     Click(res::kIdMotorOn);
     EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kStepsRange});
-    EXPECT_TRUE(board->motorsOn);
+    EXPECT_FALSE(board->motorsOn);
+    EXPECT_TRUE(Written().empty());
     SetField(res::kIdSteps, "96");
+    Click(res::kIdMotorOn);
+    EXPECT_TRUE(board->motorsOn);
     Click(res::kIdStatus);
     Click(res::kIdMotorOff);
     Click(res::kIdVersion);

@@ -301,7 +301,7 @@ const WireCase kCases[] = {
              s.Press(kStatut);
              s.Press(kStatut);
          }},
-    // A field out of range shows its message and the command goes out anyway.
+    // A field out of range shows its message and nothing goes out.
     {.name = "StepsOutOfRange",
      .run =
          [](WireScript& s) {

@@ -41,6 +41,8 @@ constexpr const char* kResultBox = "box PIC";
 
 constexpr const char* kResetText = "Appuyer maintenant sur le bouton RESET";
 constexpr const char* kSuccessText = "Programmation terminée avec succès";
+constexpr const char* kCannotOpenText =
+    "Fichier HEX refusé.\r\n\r\nLe fichier ne peut pas être ouvert.";
 constexpr const char* kFailureText =
     "Echec de la programmation.\r\n\r\nAppuyez sur RESET et réessayez";
 
@@ -353,6 +355,7 @@ TEST_F(PicCommandsTest, WritePicSendsEveryRecordThenTheEndHeader) {
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].filterName, "Fichier hex");
     EXPECT_EQ(ui.fileRequests[0].pattern, "*.hex");
+    EXPECT_EQ(ui.fileRequests[0].title, "");  // the toolkit's own "Open" title
     EXPECT_EQ(Timeline(), Join({{kJumperBox},
                                 kPreamble,
                                 {kWriteResetBox, "header 9", "data 0000", "header 3", "data 0010",
@@ -607,26 +610,45 @@ TEST_F(PicCommandsTest, WritePicPassesOverAddressAndStartRecords) {
     EXPECT_EQ(ui.boxes.back().text, kSuccessText);
 }
 
+// A file that cannot be opened (a dangling path here: a file the program may not
+// read fails the same way, but root reads any file) is told in the box the
+// verify shows for it; nothing is logged and nothing sent.
 TEST_F(PicCommandsTest, WritePicCancelledOrUnopenableSendsNothingButReadPromptsAgain) {
     Click(kReadPic);
     Click(kReadPic);  // the field now holds 0x0008 and no prompt is due
+    const std::string dangling = test::TempPath("dangling.hex");
+    std::remove(dangling.c_str());
+    ASSERT_EQ(symlink("/nonexistent/tavlo.hex", dangling.c_str()), 0);
     const struct {
         std::optional<std::string> choice;
+        std::vector<std::string> boxes;
         const char* next;  // the address the following Read PIC reads
-    } cases[] = {{std::nullopt, "0008"}, {"/nonexistent/tavlo.hex", "000C"}};
+    } cases[] = {
+        {std::nullopt, {}, "0008"},
+        {"/nonexistent/tavlo.hex", {kCannotOpenText}, "000C"},
+        {dangling, {kCannotOpenText}, "0010"},
+    };
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice.value_or("cancelled"));
         Mark();
+        const size_t logLines = Log().size();
         ui.files.push_back(c.choice);
         Click(kWritePic);
-        EXPECT_TRUE(Timeline().empty());
-        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_TRUE(sim.trace.empty());
+        EXPECT_EQ(ui.BoxTexts(), c.boxes);
+        for (const BoxRequest& box : ui.boxes) {
+            EXPECT_EQ(box.caption, "Programmation du PIC");
+            EXPECT_EQ(box.icon, BoxIcon::Exclamation);
+        }
+        EXPECT_EQ(Log().size(), logLines);
 
+        Mark();
         Click(kReadPic);
         EXPECT_EQ(Timeline(), PromptedBelow(c.next));
     }
-    EXPECT_EQ(ui.fileRequests.size(), 2u);
+    EXPECT_EQ(ui.fileRequests.size(), 3u);
+    std::remove(dangling.c_str());
 }
 
 // A FIFO without a writer would block the open, and one with a writer could be

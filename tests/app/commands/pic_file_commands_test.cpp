@@ -397,7 +397,7 @@ TEST_F(PicFileCommandsTest, UnwritableFolderWritesNothing) {
     EXPECT_EQ(ui.boxes.back().text.rfind(
                   "Impossible d'écrire le fichier " + PathOf("missing/pic.hex"), 0),
               0u);
-    EXPECT_EQ(Log().back(), "Echec de l'écriture : aucun fichier écrit");
+    EXPECT_EQ(Log().back(), "Échec de l'écriture : aucun fichier écrit");
     EXPECT_TRUE(FilesInDir().empty());
 }
 
@@ -428,7 +428,7 @@ TEST_P(WindowSaveTarget, KeepsWhatThePathNames) {
     const bool saved = Log().back().rfind("PIC sauvegardé dans ", 0) == 0;
     CheckTargetFate(target, dir.string(), path, before, saved, text, fifoText);
     if (!saved) {
-        EXPECT_EQ(Log().back(), "Echec de l'écriture : aucun fichier écrit");
+        EXPECT_EQ(Log().back(), "Échec de l'écriture : aucun fichier écrit");
         EXPECT_EQ(ui.boxes.back().caption, kSaveCaption);
     }
 }

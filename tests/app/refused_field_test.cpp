@@ -1,0 +1,111 @@
+// The motor and cut buttons after a field the transfer refused: the box, and
+// then nothing at all (no report, no jumper prompt, no log line), with the
+// refused field ready for the correction. Once corrected, the same click goes out.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <string>
+#include <vector>
+
+#include "resources/control_ids.h"
+#include "support/dialog_fixture.h"
+
+namespace tavlo::test {
+namespace {
+
+constexpr const char* kNotANumber = "Please enter a positive integer.";
+constexpr const char* kStepsRange = "Please enter an integer between 1 and 128.";
+constexpr const char* kNormalPrompt = "Mettez le cavalier en position normale";
+
+struct Button {
+    const char* name;
+    int id;
+};
+
+// The four fields as typed, the one the transfer refuses, and the members it
+// leaves (start-up: 96, 20, 255, 1): fields before the refused one saved, a value
+// out of range kept in its member, a text without a number not, and the fields
+// after it not read.
+struct Input {
+    const char* name;
+    QString steps, tempo, motors, repeat;
+    const char* message;
+    int refusedId;
+    QString correction;
+    uint32_t stepsAfter, tempoAfter, motorsAfter, repeatAfter;
+};
+
+struct RefusedCase {
+    Button button;
+    Input input;
+};
+
+const Button kButtons[] = {
+    {"MotorOn", res::kIdMotorOn},
+    {"MotorOff", res::kIdMotorOff},
+    {"CutForward", res::kIdCutForward},
+    {"CutBack", res::kIdCutBack},
+};
+
+const Input kInputs[] = {
+    {"RepeatNotANumber", "40", "7", "92", "x5", kNotANumber, res::kIdCutRepeat, "1", 40, 7, 92, 1},
+    {"StepsOutOfRange", "500", "7", "92", "3", kStepsRange, res::kIdSteps, "40", 500, 20, 255, 1},
+    {"MotorsEmpty", "40", "7", "", "3", kNotANumber, res::kIdMotors, "92", 40, 7, 255, 1},
+};
+
+std::vector<RefusedCase> AllCases() {
+    std::vector<RefusedCase> cases;
+    for (const Button& button : kButtons) {
+        for (const Input& input : kInputs) {
+            cases.push_back({button, input});
+        }
+    }
+    return cases;
+}
+
+class RefusedFieldTest : public DialogFixture, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFieldTest, BoxThenNothingSentAndTheFieldReadyForTheCorrection) {
+    const Input& in = GetParam().input;
+    OpenDialog();
+    dialog->show();
+    dialog->m_programmingMode = true;  // a prompt would be due before any command
+    sim.ClearTrace();
+    SetField(res::kIdSteps, in.steps);
+    SetField(res::kIdTempo, in.tempo);
+    SetField(res::kIdMotors, in.motors);
+    SetField(res::kIdCutRepeat, in.repeat);
+
+    Click(GetParam().button.id);
+
+    ASSERT_EQ(ui.BoxTexts(), std::vector<std::string>{in.message});
+    EXPECT_EQ(ui.boxes[0].caption, "tavlo");
+    EXPECT_TRUE(sim.trace.empty());
+    EXPECT_TRUE(Log().empty());
+    EXPECT_TRUE(ui.sleeps.empty());
+    EXPECT_TRUE(ui.progressCaptions.empty());
+    EXPECT_TRUE(dialog->m_programmingMode);
+    EXPECT_EQ(dialog->m_steps, in.stepsAfter);
+    EXPECT_EQ(dialog->m_tempo, in.tempoAfter);
+    EXPECT_EQ(dialog->m_motors, in.motorsAfter);
+    EXPECT_EQ(dialog->m_cutRepeat, in.repeatAfter);
+    auto* refused = static_cast<QLineEdit*>(dialog->Control(in.refusedId));
+    EXPECT_EQ(dialog->focusWidget(), refused);
+    EXPECT_EQ(refused->selectedText(), refused->text());
+
+    // Corrected, the same click asks for the jumper and goes out.
+    SetField(in.refusedId, in.correction);
+    Click(GetParam().button.id);
+    EXPECT_EQ(ui.BoxTexts(), (std::vector<std::string>{in.message, kNormalPrompt}));
+    EXPECT_FALSE(sim.trace.empty());
+    EXPECT_FALSE(Log().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ButtonsAndInputs, RefusedFieldTest, testing::ValuesIn(AllCases()),
+                         [](const auto& info) {
+                             return std::string(info.param.button.name) + "_" +
+                                    info.param.input.name;
+                         });
+
+}  // namespace
+}  // namespace tavlo::test
