@@ -301,7 +301,8 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     rows->setDefaultSectionSize(metrics.height() + 6);
     rows->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("0x0000")) + 16);
     QHeaderView* columns = m_grid->horizontalHeader();
-    columns->setSectionResizeMode(QHeaderView::Fixed);
+    // The columns share the grid's width (no cell is measured for it).
+    columns->setSectionResizeMode(QHeaderView::Stretch);
     columns->setDefaultSectionSize(metrics.horizontalAdvance(QStringLiteral("0000")) + 20);
     m_grid->setMinimumWidth(rows->width() +
                             CPicMemoryModel::kColumns * columns->defaultSectionSize() +
