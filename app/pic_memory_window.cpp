@@ -6,14 +6,19 @@
 #include <QClipboard>
 #include <QColor>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPalette>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -36,6 +41,32 @@ QString Hex4(uint32_t value) {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
 
+// An address as the address field shows it and reads it back: "0x0800".
+QString Address(uint32_t value) {
+    return QStringLiteral("0x") + Hex4(value);
+}
+
+bool IsBlank(uint16_t word) {
+    return (word & kPicWordMask) == kBlankWord;
+}
+
+// A differing word: dark text on light orange, whatever the palette.
+const QColor kDifferenceText(0x00, 0x00, 0x00);
+const QColor kDifferenceBackground(0xFF, 0xC8, 0x8C);
+
+// A blank word's text: halfway from the palette's text to its background.
+QColor DimmedText() {
+    const QPalette palette = QGuiApplication::palette();
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    return QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                  (text.blue() + base.blue()) / 2);
+}
+
+QString Count(size_t count) {
+    return QString::number(static_cast<qulonglong>(count));
+}
+
 }  // namespace
 
 // --- the model ----------------------------------------------------------------
@@ -43,6 +74,15 @@ QString Hex4(uint32_t value) {
 CPicMemoryModel::CPicMemoryModel(std::vector<uint16_t> words, QObject* parent)
     : QAbstractTableModel(parent), m_words(std::move(words)) {
     m_words.resize(std::max<size_t>(m_words.size(), kPicConfigWordAddress + 1), kBlankWord);
+}
+
+void CPicMemoryModel::SetWords(std::vector<uint16_t> words) {
+    beginResetModel();
+    m_words = std::move(words);
+    m_words.resize(std::max<size_t>(m_words.size(), kPicConfigWordAddress + 1), kBlankWord);
+    m_fileWords.clear();
+    m_differences.clear();
+    endResetModel();
 }
 
 int CPicMemoryModel::rowCount(const QModelIndex& parent) const {
@@ -96,18 +136,21 @@ QVariant CPicMemoryModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             return int(Qt::AlignCenter);
         case Qt::ForegroundRole:
+            if (m_fileWords.count(*address)) {
+                return QBrush(kDifferenceText);
+            }
             // Blank words fade, so that what the PIC holds stands out.
-            if ((word & kPicWordMask) == kBlankWord && !m_fileWords.count(*address)) {
-                return QBrush(QColor(0xA8, 0xA8, 0xA8));
+            if (IsBlank(word)) {
+                return QBrush(DimmedText());
             }
             return {};
         case Qt::BackgroundRole:
             if (m_fileWords.count(*address)) {
-                return QBrush(QColor(0xFF, 0xC8, 0x8C));
+                return QBrush(kDifferenceBackground);
             }
             return {};
         case Qt::ToolTipRole: {
-            QString tip = QStringLiteral("Adresse %1 : %2").arg(Hex4(*address), Hex4(word));
+            QString tip = QStringLiteral("Adresse %1 : %2").arg(Address(*address), Hex4(word));
             if (const auto file = m_fileWords.find(*address); file != m_fileWords.end()) {
                 tip += QStringLiteral("\nFichier : %1").arg(Hex4(file->second));
             }
@@ -119,19 +162,23 @@ QVariant CPicMemoryModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CPicMemoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical && role == Qt::ToolTipRole) {
+        if (section == kIdRow) {
+            return QStringLiteral("Mots d'identification");
+        }
+        if (section == kConfigRow) {
+            return QStringLiteral("Mot de configuration");
+        }
+        return {};
+    }
     if (role != Qt::DisplayRole) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     if (orientation == Qt::Horizontal) {
         return QStringLiteral("+%1").arg(section);
     }
-    if (section < kProgramRows) {
-        return Hex4(static_cast<uint32_t>(section * kColumns));
-    }
-    if (section == kIdRow) {
-        return QStringLiteral("ID %1").arg(Hex4(kPicConfigBase));
-    }
-    return QStringLiteral("Config %1").arg(Hex4(kPicConfigWordAddress));
+    // Each row by its first word's address, written as the address field takes it.
+    return Address(*AddressOf(index(section, 0)));
 }
 
 Qt::ItemFlags CPicMemoryModel::flags(const QModelIndex& index) const {
@@ -157,19 +204,83 @@ const std::vector<uint32_t>& CPicMemoryModel::Compare(
     return m_differences;
 }
 
+// --- the texts ----------------------------------------------------------------
+
+QString StaleText(PicEvent event) {
+    const char* what = "";
+    switch (event) {
+        case PicEvent::Erased:
+            what = "l'effacement du PIC";
+            break;
+        case PicEvent::Programmed:
+            what = "la programmation du PIC";
+            break;
+        case PicEvent::Saved:
+            what = "la sauvegarde du PIC, qui a lu d'autres mots";
+            break;
+        case PicEvent::Verified:
+            what = "la vérification du PIC, qui a lu d'autres mots";
+            break;
+        case PicEvent::Read:
+            what = "la lecture du PIC, qui a lu d'autres mots";
+            break;
+    }
+    return QStringLiteral("Contenu lu avant %1 : relire pour le mettre à jour")
+        .arg(QString::fromUtf8(what));
+}
+
+QString DescribeComparison(size_t fileWords, size_t differing, size_t otherNonBlank,
+                           size_t outside) {
+    QString text;
+    if (fileWords == 0) {
+        text = QStringLiteral("Aucun mot du fichier n'est dans la mémoire affichée");
+    } else if (fileWords == 1) {
+        text = differing == 0 ? QStringLiteral("Le mot du fichier est identique")
+                              : QStringLiteral("Le mot du fichier diffère");
+    } else if (differing == 0) {
+        text = QStringLiteral("Les %1 mots du fichier sont identiques").arg(Count(fileWords));
+    } else if (differing == fileWords) {
+        text = QStringLiteral("Les %1 mots du fichier diffèrent").arg(Count(fileWords));
+    } else {
+        text = QStringLiteral("%1 des %2 mots du fichier %3")
+                   .arg(Count(differing), Count(fileWords),
+                        differing == 1 ? QStringLiteral("diffère") : QStringLiteral("diffèrent"));
+    }
+    // The words the file leaves out, unless it names every word shown.
+    if (fileWords < BackupWordAddresses().size()) {
+        text += otherNonBlank == 0   ? QStringLiteral(" ; les autres mots du PIC sont vides")
+                : otherNonBlank == 1 ? QStringLiteral(" ; 1 autre mot du PIC n'est pas vide")
+                                     : QStringLiteral(" ; %1 autres mots du PIC ne sont pas vides")
+                                           .arg(Count(otherNonBlank));
+    }
+    if (outside == 1) {
+        text += QStringLiteral(" (1 mot du fichier hors de la mémoire affichée, non comparé)");
+    } else if (outside > 1) {
+        text += QStringLiteral(" (%1 mots du fichier hors de la mémoire affichée, non comparés)")
+                    .arg(Count(outside));
+    }
+    return text;
+}
+
 // --- the window ---------------------------------------------------------------
 
 PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
-                                 std::function<void(const std::string&)> log, QWidget* parent)
+                                 std::function<void(const std::string&)> log, Reader reread,
+                                 QWidget* parent)
     : QDialog(parent),
       m_ui(ui),
       m_log(std::move(log)),
+      m_reread(std::move(reread)),
       m_model(new CPicMemoryModel(std::move(words), this)),
+      m_stale(new QLabel(this)),
       m_grid(new QTableView(this)),
       m_summary(new QLabel(this)),
       m_comparison(new QLabel(this)),
       m_status(new QLabel(this)),
       m_address(new CHexEdit(this)) {
+    // A window of its own: it neither stays above the main window nor blocks it.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(FromUtf8(kWindowCaption));
     setAttribute(Qt::WA_DeleteOnClose);
     m_address->SetMessageBoxService(&ui);
@@ -180,15 +291,18 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
+    // Tab goes on to the next control, as everywhere else; the arrows move in the grid.
+    m_grid->setTabKeyNavigation(false);
     // Fixed sizes: the view never measures 8K cells to lay them out.
     const QFontMetrics metrics(fixed);
     QHeaderView* rows = m_grid->verticalHeader();
     rows->setFont(fixed);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(metrics.height() + 6);
-    rows->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("Config 2007")) + 16);
+    rows->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("0x0000")) + 16);
     QHeaderView* columns = m_grid->horizontalHeader();
-    columns->setSectionResizeMode(QHeaderView::Fixed);
+    // The columns share the grid's width (no cell is measured for it).
+    columns->setSectionResizeMode(QHeaderView::Stretch);
     columns->setDefaultSectionSize(metrics.horizontalAdvance(QStringLiteral("0000")) + 20);
     m_grid->setMinimumWidth(rows->width() +
                             CPicMemoryModel::kColumns * columns->defaultSectionSize() +
@@ -201,6 +315,8 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     m_grid->addAction(copy);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
+    auto* rereadButton = new QPushButton(QStringLiteral("Relire"), this);
+    rereadButton->setToolTip(QStringLiteral("Lire de nouveau le PIC (F5)"));
     auto* compare = new QPushButton(QStringLiteral("Comparer avec un fichier HEX..."), this);
     auto* previous = new QPushButton(QStringLiteral("Différence précédente"), this);
     auto* next = new QPushButton(QStringLiteral("Différence suivante"), this);
@@ -208,35 +324,54 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     next->setToolTip(QStringLiteral("F3"));
     auto* goTo = new QPushButton(QStringLiteral("Aller à l'adresse"), this);
     auto* save = new QPushButton(QStringLiteral("Sauvegarder dans un fichier HEX..."), this);
-    for (QPushButton* button : {compare, previous, next, goTo, save}) {
+    for (QPushButton* button : {rereadButton, compare, previous, next, goTo, save}) {
         button->setAutoDefault(false);
     }
+    connect(rereadButton, &QPushButton::clicked, this, &PicMemoryWindow::OnReread);
     connect(compare, &QPushButton::clicked, this, &PicMemoryWindow::OnCompare);
     connect(previous, &QPushButton::clicked, this, &PicMemoryWindow::OnPreviousDifference);
     connect(next, &QPushButton::clicked, this, &PicMemoryWindow::OnNextDifference);
     connect(goTo, &QPushButton::clicked, this, &PicMemoryWindow::OnGoToAddress);
     connect(m_address, &QLineEdit::returnPressed, this, &PicMemoryWindow::OnGoToAddress);
     connect(save, &QPushButton::clicked, this, &PicMemoryWindow::OnSave);
+    auto* rereadKey = new QAction(this);
+    rereadKey->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(rereadKey, &QAction::triggered, this, &PicMemoryWindow::OnReread);
     auto* nextKey = new QAction(this);
     nextKey->setShortcut(QKeySequence(Qt::Key_F3));
     connect(nextKey, &QAction::triggered, this, &PicMemoryWindow::OnNextDifference);
     auto* previousKey = new QAction(this);
     previousKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     connect(previousKey, &QAction::triggered, this, &PicMemoryWindow::OnPreviousDifference);
+    addAction(rereadKey);
     addAction(nextKey);
     addAction(previousKey);
+    m_stepButtons = {previous, next};
+    m_stepKeys = {previousKey, nextKey};
 
     m_address->setMaximumWidth(metrics.horizontalAdvance(QStringLiteral("0x00000")) + 16);
     m_address->SetValue(0);
 
+    // The notice: dark text on a light yellow, readable in any palette.
+    m_stale->setWordWrap(true);
+    m_stale->setMargin(6);
+    m_stale->setStyleSheet(QStringLiteral(
+        "QLabel { color: #000000; background: #FFF2B3; border: 1px solid #C8A000; }"));
+    m_stale->hide();
+
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_summary);
+    layout->addWidget(m_stale);
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->addWidget(m_summary, 1);
+    summaryRow->addWidget(rereadButton);
+    layout->addLayout(summaryRow);
     auto* compareRow = new QHBoxLayout;
     compareRow->addWidget(compare);
     compareRow->addWidget(previous);
     compareRow->addWidget(next);
     compareRow->addStretch();
     layout->addLayout(compareRow);
+    m_comparison->setWordWrap(true);
     layout->addWidget(m_comparison);
     auto* addressRow = new QHBoxLayout;
     addressRow->addWidget(new QLabel(QStringLiteral("Adr :"), this));
@@ -248,19 +383,28 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_status);
 
-    // Counted over the words a backup keeps, the checksum as tavlo-cli gives it.
-    const std::vector<HexWord> kept = BackupWords(0, m_model->Words());
-    const auto blank = std::count_if(kept.begin(), kept.end(), [](const HexWord& word) {
-        return (word.value & kPicWordMask) == kBlankWord;
-    });
-    m_summary->setText(
-        QStringLiteral("Somme de contrôle : %1    Mots vierges : %2    Mots non vierges : %3")
-            .arg(Hex4(ImageChecksum(kept)))
-            .arg(blank)
-            .arg(static_cast<qsizetype>(kept.size()) - blank));
+    ShowSummary();
     m_comparison->setText(QStringLiteral("Aucune comparaison"));
+    for (QPushButton* button : m_stepButtons) {
+        button->setEnabled(false);
+    }
+    for (QAction* key : m_stepKeys) {
+        key->setEnabled(false);
+    }
     m_grid->setCurrentIndex(m_model->index(0, 0));
     resize(minimumSizeHint().width(), 560);
+}
+
+void PicMemoryWindow::ShowSummary() {
+    // Counted over the words a backup keeps; the checksum as tavlo-cli prints it.
+    const std::vector<HexWord> kept = BackupWords(0, m_model->Words());
+    const auto blank = std::count_if(kept.begin(), kept.end(),
+                                     [](const HexWord& word) { return IsBlank(word.value); });
+    m_summary->setText(
+        QStringLiteral("Somme de contrôle : %1    Mots vierges : %2    Mots non vierges : %3")
+            .arg(Address(ImageChecksum(kept)))
+            .arg(blank)
+            .arg(static_cast<qsizetype>(kept.size()) - blank));
 }
 
 QString PicMemoryWindow::SummaryText() const {
@@ -268,6 +412,50 @@ QString PicMemoryWindow::SummaryText() const {
 }
 QString PicMemoryWindow::ComparisonText() const {
     return m_comparison->text();
+}
+QString PicMemoryWindow::StaleNotice() const {
+    return m_stale->isHidden() ? QString() : m_stale->text();
+}
+bool PicMemoryWindow::CanStepDifferences() const {
+    return !m_model->Differences().empty();
+}
+
+void PicMemoryWindow::SetWords(std::vector<uint16_t> words) {
+    const std::optional<uint32_t> current = CurrentAddress();
+    m_model->SetWords(std::move(words));
+    m_stale->hide();
+    m_status->clear();
+    ShowSummary();
+    if (m_fileName.empty()) {
+        m_grid->setCurrentIndex(m_model->IndexOf(current.value_or(0)));
+    } else {
+        RunComparison();
+    }
+}
+
+void PicMemoryWindow::NoteChange(PicEvent event) {
+    m_stale->setText(StaleText(event));
+    m_stale->show();
+}
+
+void PicMemoryWindow::NoteRead(const std::vector<HexWord>& read, PicEvent event) {
+    for (const HexWord& word : read) {
+        if (m_model->IndexOf(word.address).isValid() &&
+            (m_model->Word(word.address) & kPicWordMask) != (word.value & kPicWordMask)) {
+            NoteChange(event);
+            return;
+        }
+    }
+}
+
+void PicMemoryWindow::OnReread() {
+    if (!m_reread) {
+        return;
+    }
+    std::optional<std::vector<uint16_t>> words = m_reread();
+    if (words) {
+        SetWords(std::move(*words));
+    }
 }
 
 std::optional<uint32_t> PicMemoryWindow::CurrentAddress() const {
@@ -277,8 +465,8 @@ std::optional<uint32_t> PicMemoryWindow::CurrentAddress() const {
 void PicMemoryWindow::GoTo(uint32_t address) {
     const QModelIndex index = m_model->IndexOf(address);
     if (!index.isValid()) {
-        m_status->setText(
-            QStringLiteral("L'adresse %1 n'est pas dans la mémoire affichée").arg(Hex4(address)));
+        m_status->setText(QStringLiteral("L'adresse %1 n'est pas dans la mémoire affichée")
+                              .arg(Address(address)));
         return;
     }
     m_status->clear();
@@ -330,26 +518,36 @@ void PicMemoryWindow::OnCompare() {
     if (!chosen) {
         return;
     }
-    std::map<uint32_t, uint16_t> fileWords;
-    size_t outside = 0;
+    m_fileName = HexFileName(*chosen);
+    m_fileWords.clear();
+    m_fileWordsOutside = 0;
     for (const HexWord& word : HexImageWords(image)) {
-        fileWords[word.address] = word.value;
-        if (!m_model->IndexOf(word.address).isValid()) {
-            ++outside;
+        if (m_model->IndexOf(word.address).isValid()) {
+            m_fileWords[word.address] = word.value;
+        } else {
+            ++m_fileWordsOutside;
         }
     }
-    const size_t differing = m_model->Compare(fileWords).size();
-    QString text = FromUtf8(HexFileName(*chosen)) + QStringLiteral(" : ");
-    text += differing == 0 ? QStringLiteral("identique au PIC")
-            : differing == 1
-                ? QStringLiteral("1 mot diffère")
-                : QStringLiteral("%1 mots diffèrent").arg(static_cast<qulonglong>(differing));
-    if (outside > 0) {
-        text += QStringLiteral(" (%1 hors de la mémoire affichée, non comparé%2)")
-                    .arg(static_cast<qulonglong>(outside))
-                    .arg(outside > 1 ? QStringLiteral("s") : QString());
+    RunComparison();
+}
+
+void PicMemoryWindow::RunComparison() {
+    const size_t differing = m_model->Compare(m_fileWords).size();
+    size_t otherNonBlank = 0;
+    for (const uint32_t address : BackupWordAddresses()) {
+        if (!m_fileWords.count(address) && !IsBlank(m_model->Word(address))) {
+            ++otherNonBlank;
+        }
     }
-    m_comparison->setText(text);
+    m_comparison->setText(
+        FromUtf8(m_fileName) + QStringLiteral(" — ") +
+        DescribeComparison(m_fileWords.size(), differing, otherNonBlank, m_fileWordsOutside));
+    for (QPushButton* button : m_stepButtons) {
+        button->setEnabled(differing > 0);
+    }
+    for (QAction* key : m_stepKeys) {
+        key->setEnabled(differing > 0);
+    }
     if (differing > 0) {
         GoTo(m_model->Differences().front());
     }
@@ -362,18 +560,22 @@ QString PicMemoryWindow::SelectionText() const {
             cells.insert({index.row(), index.column()});
         }
     }
+    // A word's address is its line's address plus its place on the line: a line
+    // ends at a gap in the selection and at the end of a row.
     QString text;
     int row = -1;
+    uint32_t next = 0;
     for (const auto& [r, c] : cells) {
         const uint32_t address = *m_model->AddressOf(m_model->index(r, c));
-        if (r != row) {
+        if (r != row || address != next) {
             if (row >= 0) {
                 text += QLatin1Char('\n');
             }
-            text += Hex4(address) + QStringLiteral(" :");
+            text += Address(address) + QStringLiteral(" :");
             row = r;
         }
         text += QLatin1Char(' ') + Hex4(m_model->Word(address));
+        next = address + 1;
     }
     if (!text.isEmpty()) {
         text += QLatin1Char('\n');
@@ -398,6 +600,57 @@ void PicMemoryWindow::OnSave() {
     const std::string line = "PIC sauvegardé dans " + HexFileName(*path);
     m_log(line);
     m_status->setText(FromUtf8(line));
+}
+
+// --- the main window's one memory window -----------------------------------------
+
+namespace {
+
+constexpr const char* kKeeperName = "tavloPicMemoryWindowKeeper";
+
+// A child of the main window that holds its memory window, which has no parent
+// widget (so that it stays beside the main window, not above it), and deletes
+// it with the main window.
+class MemoryWindowKeeper : public QObject {
+public:
+    explicit MemoryWindowKeeper(QObject* owner) : QObject(owner) {
+        setObjectName(QString::fromLatin1(kKeeperName));
+    }
+    ~MemoryWindowKeeper() override { delete window.data(); }
+    QPointer<PicMemoryWindow> window;
+};
+
+MemoryWindowKeeper* KeeperOf(QObject* owner) {
+    return dynamic_cast<MemoryWindowKeeper*>(
+        owner->findChild<QObject*>(QString::fromLatin1(kKeeperName), Qt::FindDirectChildrenOnly));
+}
+
+}  // namespace
+
+PicMemoryWindow* OpenMemoryWindow(QObject* owner) {
+    MemoryWindowKeeper* keeper = KeeperOf(owner);
+    return keeper ? keeper->window.data() : nullptr;
+}
+
+void AdoptMemoryWindow(QObject* owner, PicMemoryWindow* window) {
+    MemoryWindowKeeper* keeper = KeeperOf(owner);
+    if (!keeper) {
+        keeper = new MemoryWindowKeeper(owner);
+    }
+    delete keeper->window.data();
+    keeper->window = window;
+}
+
+void NotePicChanged(QObject* owner, PicEvent event) {
+    if (PicMemoryWindow* window = OpenMemoryWindow(owner)) {
+        window->NoteChange(event);
+    }
+}
+
+void NotePicRead(QObject* owner, const std::vector<HexWord>& read, PicEvent event) {
+    if (PicMemoryWindow* window = OpenMemoryWindow(owner)) {
+        window->NoteRead(read, event);
+    }
 }
 
 }  // namespace tavlo

@@ -99,6 +99,8 @@ void CtavloDlg::WireCommands() {
 
 int CtavloDlg::DoModal() {
     OnInitDialog();
+    // Modal to no other window: the PIC memory window, a window of its own, stays usable.
+    setWindowModality(Qt::WindowModal);
     return exec();
 }
 

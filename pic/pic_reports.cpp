@@ -109,9 +109,19 @@ std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& wo
 }
 
 uint16_t ImageChecksum(const std::vector<HexWord>& words) {
-    uint16_t sum = 0;
+    // Every summed word starts blank; a word named twice counts once, the last.
+    std::array<uint16_t, kPicConfigBase + 1> summed;
+    summed.fill(kPicWordMask);
     for (const HexWord& word : words) {
-        sum = static_cast<uint16_t>(sum + (word.value & kPicWordMask));
+        if (word.address < kPicConfigBase) {
+            summed[word.address] = word.value & kPicWordMask;
+        } else if (word.address == kPicConfigWordAddress) {
+            summed[kPicConfigBase] = word.value & kPicWordMask;
+        }
+    }
+    uint16_t sum = 0;
+    for (const uint16_t value : summed) {
+        sum = static_cast<uint16_t>(sum + value);
     }
     return sum;
 }

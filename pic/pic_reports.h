@@ -79,8 +79,13 @@ std::vector<uint32_t> BackupWordAddresses();
 // The words read from `first` on that a backup keeps, with their addresses.
 std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words);
 
-// The figure PIC tools print to compare a chip with a file at a glance: the
-// 16-bit sum of the words, each as the PIC holds it (14 bits).
+// The device checksum PIC tools print to compare a chip with a file at a glance,
+// the one figure of both front ends: the 16-bit sum of program memory
+// 0x0000-0x1FFF and the configuration word 0x2007, each word as the PIC holds it
+// (14 bits), every one of those words that `words` does not name counted as
+// blank (0x3FFF). The ID words and anything beyond are not summed. So a file and
+// the PIC it was written to after an erase give the same figure; a blank PIC
+// gives 0x1FFF.
 uint16_t ImageChecksum(const std::vector<HexWord>& words);
 
 }  // namespace tavlo

@@ -10,6 +10,7 @@
 
 #include "app/hex_file_choice.h"
 #include "app/pic_file_texts.h"
+#include "app/pic_memory_window.h"
 #include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
 #include "base/log_line.h"
@@ -92,6 +93,9 @@ void CtavloDlg::OnReadPic() {
     std::array<uint16_t, 4> words{};
     const ops::Result read = ops::ReadWords(address, words);
     AppendLog(FormatReadLine(address, words.data()));
+    if (read.Ok()) {
+        NotePicRead(this, BackupWords(address, {words.begin(), words.end()}), PicEvent::Read);
+    }
     AppendLog(FormatMicros(read.micros));
 
     const uint16_t next = NextReadAddress(address);
@@ -113,6 +117,7 @@ void CtavloDlg::OnErasePic() {
     }
     const ops::Result erased = ops::Erase();  // bytes 2-3 hold the preamble's 0
     AppendLog(FormatMicros(erased.micros));
+    NotePicChanged(this, PicEvent::Erased);
 }
 
 void CtavloDlg::OnWritePic() {
@@ -145,6 +150,7 @@ void CtavloDlg::OnWritePic() {
     DialogHost host(*this);
     const ops::Result result = ops::ProgramImage(image, m_typeACheck->isChecked(), host);
     cursor.Restore();
+    NotePicChanged(this, PicEvent::Programmed);
     if (result.outcome == ops::Outcome::Refused) {
         // Where the file must be looked at: the piece's word address and its line.
         char text[120];

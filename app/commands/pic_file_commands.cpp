@@ -7,6 +7,7 @@
 
 #include "app/hex_file_choice.h"
 #include "app/pic_file_texts.h"
+#include "app/pic_memory_window.h"
 #include "app/progress_host.h"
 #include "app/qt_text.h"
 #include "app/tavlo_dlg.h"
@@ -76,6 +77,7 @@ void CtavloDlg::OnSavePic() {
     if (!words.empty()) {
         m_nextReadAddress = NextReadAddress(ReadAddressOf(words.size() - 1));
     }
+    NotePicRead(this, BackupWords(0, words), PicEvent::Saved);
     if (result.outcome == ops::Outcome::Cancelled) {
         AppendLog("Sauvegarde annulée : aucun fichier écrit");
         return;
@@ -132,6 +134,21 @@ void CtavloDlg::OnVerifyPic() {
         // The words are compared in address order: the last one compared was in
         // the last read.
         m_nextReadAddress = NextReadAddress(ReadAddressOf(expected[compared - 1].address));
+    }
+    {
+        // The PIC's words as this verify read them: the file's, but where they differ.
+        std::vector<HexWord> read(expected.begin(),
+                                  expected.begin() + static_cast<std::ptrdiff_t>(std::min<uint64_t>(
+                                                         compared, expected.size())));
+        for (const ops::WordDifference& difference : differences) {
+            const auto word = std::lower_bound(
+                read.begin(), read.end(), difference.address,
+                [](const HexWord& w, uint32_t address) { return w.address < address; });
+            if (word != read.end() && word->address == difference.address) {
+                word->value = difference.actual;
+            }
+        }
+        NotePicRead(this, read, PicEvent::Verified);
     }
     if (result.outcome == ops::Outcome::Cancelled) {
         AppendLog("Vérification annulée");

@@ -1,7 +1,11 @@
 // The dialog menu's look at the whole PIC: read as the save reads it (the
 // jumper guard, Read PIC's RESET prompt, the progress window), then shown in
-// the memory window, which can compare and save without reading again.
+// the memory window, which can compare and save without reading again, and
+// reads again the same way on Relire. With the window open, the entry reads
+// again into it.
+#include <QScreen>
 #include <algorithm>
+#include <optional>
 
 #include "app/pic_file_texts.h"
 #include "app/pic_memory_window.h"
@@ -19,40 +23,68 @@ constexpr const char* kCaption = "Mémoire du PIC";
 }  // namespace
 
 void CtavloDlg::OnShowPicMemory() {
+    if (PicMemoryWindow* open = OpenMemoryWindow(this)) {
+        open->OnReread();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     if (!m_connected) {
         return;
     }
-    EnsureProgrammingMode();
-    RunReadResetPrompt();
+    const PicMemoryWindow::Reader read = [this]() -> std::optional<std::vector<uint16_t>> {
+        if (!m_connected) {
+            m_ui.ShowBox({"L'interface KOTAR n'est pas connectée : le PIC ne peut pas être lu.",
+                          kCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+            return std::nullopt;
+        }
+        EnsureProgrammingMode();
+        RunReadResetPrompt();
 
-    std::vector<uint16_t> words;
-    ops::Result result;
-    {
-        ProgressHost host(*this, m_ui, kCaption, kShownWords, [](uint64_t done, uint64_t total) {
-            return "Lecture du PIC : " + std::to_string(done) + " / " + std::to_string(total) +
-                   " mots";
-        });
-        result = ops::ReadRange(0, kShownWords, words, host);
-    }
-    if (!words.empty()) {
-        // Read PIC's walk goes on from where this read left the boot loader.
-        m_nextReadAddress =
-            NextReadAddress(static_cast<uint16_t>((words.size() - 1) & ~(kPicReadWords - 1)));
-    }
-    if (result.outcome == ops::Outcome::Cancelled) {
-        AppendLog("Lecture du PIC annulée");
+        std::vector<uint16_t> words;
+        ops::Result result;
+        {
+            ProgressHost host(*this, m_ui, kCaption, kShownWords,
+                              [](uint64_t done, uint64_t total) {
+                                  return "Lecture du PIC : " + std::to_string(done) + " / " +
+                                         std::to_string(total) + " mots";
+                              });
+            result = ops::ReadRange(0, kShownWords, words, host);
+        }
+        if (!words.empty()) {
+            // Read PIC's walk goes on from where this read left the boot loader.
+            m_nextReadAddress =
+                NextReadAddress(static_cast<uint16_t>((words.size() - 1) & ~(kPicReadWords - 1)));
+        }
+        if (result.outcome == ops::Outcome::Cancelled) {
+            AppendLog("Lecture du PIC annulée");
+            return std::nullopt;
+        }
+        if (!result.Ok() || words.size() < kShownWords) {
+            AppendLog("Lecture du PIC interrompue");
+            m_ui.ShowBox({"La lecture du PIC a échoué : la mémoire ne peut pas être affichée.",
+                          kCaption, BoxIcon::Exclamation, BoxButtons::Ok});
+            return std::nullopt;
+        }
+        AppendLog(ReadSpanLine(0, kShownWords - 1));
+        return words;
+    };
+    std::optional<std::vector<uint16_t>> words = read();
+    if (!words) {
         return;
     }
-    if (!result.Ok() || words.size() < kShownWords) {
-        AppendLog("Lecture du PIC interrompue");
-        m_ui.ShowBox({"La lecture du PIC a échoué : la mémoire ne peut pas être affichée.",
-                      kCaption, BoxIcon::Exclamation, BoxButtons::Ok});
-        return;
-    }
-    AppendLog(ReadSpanLine(0, kShownWords - 1));
     auto* window = new PicMemoryWindow(
-        m_ui, std::move(words), [this](const std::string& line) { AppendLog(line); }, this);
-    window->setWindowFlag(Qt::Window);
+        m_ui, std::move(*words), [this](const std::string& line) { AppendLog(line); }, read);
+    AdoptMemoryWindow(this, window);
+    // Beside the main window where the screen has room, else where the system puts it.
+    const QRect main = frameGeometry();
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        const QPoint beside = main.topRight() + QPoint(8, 0);
+        if (room.contains(QRect(beside, window->frameGeometry().size()))) {
+            window->move(beside);
+        }
+    }
     window->show();
 }
 

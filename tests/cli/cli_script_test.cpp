@@ -16,7 +16,9 @@ namespace {
 
 using nlohmann::json;
 
-// Words 1 to 8 at 0x0000-0x0007 in two records: checksum 1 + ... + 8 = 0x0024.
+// Words 1 to 8 at 0x0000-0x0007 in two records. Checksum: the 8185 other words
+// of program memory and the configuration word blank, 0x1FFF - 8 * 0x3FFF + 36.
+constexpr int kSampleChecksum = 0x202B;
 constexpr const char* kSample =
     ":080000000100020003000400EE\n:080008000500060007000800D6\n:00000001FF\n";
 
@@ -78,7 +80,7 @@ TEST_F(CliScript, JsonForEachCommandWithItsFields) {
     const json write = Json({Simulate(), "write", m_sample}, 0);
     EXPECT_EQ(write["words"], 8);
     EXPECT_EQ(write["records"], 2);
-    EXPECT_EQ(write["checksum"], 0x24);
+    EXPECT_EQ(write["checksum"], kSampleChecksum);
     EXPECT_EQ(write["verified"], true);
     EXPECT_EQ(write["erased"], true);  // write erases first unless --no-erase
     EXPECT_EQ(Json({Simulate(), "write", "--no-erase", m_sample}, 0)["erased"], false);
@@ -91,8 +93,8 @@ TEST_F(CliScript, JsonForEachCommandWithItsFields) {
     const json saved = Json({Simulate(), "read", "-o", backup, "--verify"}, 0);
     EXPECT_EQ(saved["file"], backup);
     EXPECT_EQ(saved["words"], 0x2000 + 5);
-    // The erased rest counts too: 0x1FF8 + 5 blank words of 0x3FFF beside 1..8.
-    EXPECT_EQ(saved["checksum"], (0x24 + (0x2000 + 5 - 8) * 0x3FFF) & 0xFFFF);
+    // The PIC after write: the file's own checksum.
+    EXPECT_EQ(saved["checksum"], kSampleChecksum);
     EXPECT_EQ(saved["verified"], true);
 
     ASSERT_EQ(Json({Simulate(), "erase"}, 0)["erased"], true);
@@ -143,12 +145,12 @@ TEST_F(CliScript, JsonErrorsKeepTheExitCode) {
 TEST_F(CliScript, CheckNeedsNoBoard) {
     const CliRun text = RunCli({"check", m_sample});
     ASSERT_EQ(text.code, 0) << text.err;
-    EXPECT_EQ(text.out, "words: 8\nrecords: 2\nranges: 0x0000-0x0007\nchecksum: 0x0024\n");
+    EXPECT_EQ(text.out, "words: 8\nrecords: 2\nranges: 0x0000-0x0007\nchecksum: 0x202B\n");
 
     const json document = Json({"check", "-"}, 0, m_sample);
     EXPECT_EQ(document["file"], "-");
     EXPECT_EQ(document["ranges"], json::parse(R"([{"first":0,"last":7}])"));
-    EXPECT_EQ(document["checksum"], 0x24);
+    EXPECT_EQ(document["checksum"], kSampleChecksum);
 }
 
 // A pipe has no size: standard input is read up to the cap and no further.

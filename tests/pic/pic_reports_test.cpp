@@ -151,17 +151,46 @@ TEST(PicBackupWordsTest, ProgramMemoryIdWordsAndConfigurationWord) {
     }
 }
 
-TEST(PicChecksumTest, SumsFourteenBitWordsModulo65536) {
-    EXPECT_EQ(ImageChecksum({}), 0x0000);
-    // The two upper bits of a file's word never reach the PIC.
-    EXPECT_EQ(ImageChecksum({{0, 0xFFFF}, {1, 0x0001}}), 0x4000);
-    // A blank 8K-word program memory: 0x2000 * 0x3FFF wraps to 0xE000.
-    std::vector<HexWord> blank;
-    for (uint32_t address = 0; address < 0x2000; ++address) {
-        blank.push_back({address, 0x3FFF});
-    }
-    EXPECT_EQ(ImageChecksum(blank), 0xE000);
+// Program memory 0x0000-0x1FFF and the configuration word, blank where unnamed:
+// 0x2001 blank words sum to 0x1FFF; a named word adds its 14 bits less 0x3FFF.
+struct ChecksumCase {
+    const char* name;
+    std::vector<HexWord> words;
+    uint16_t checksum;
+};
+
+class PicChecksumTest : public testing::TestWithParam<ChecksumCase> {};
+
+TEST_P(PicChecksumTest, SumsTheDeviceWordsBlankWhereUnnamed) {
+    EXPECT_EQ(ImageChecksum(GetParam().words), GetParam().checksum);
 }
+
+const ChecksumCase kChecksumCases[] = {
+    {"NothingNamedIsABlankPic", {}, 0x1FFF},
+    {"BlankWordsNamedChangeNothing", {{0x0000, 0x3FFF}, {0x2007, 0x3FFF}}, 0x1FFF},
+    {"OneWord", {{0x0010, 0x0001}}, static_cast<uint16_t>(0x1FFF - 0x3FFF + 1)},
+    // The two upper bits of a file's word never reach the PIC.
+    {"UpperBitsDropped", {{0x0000, 0xC001}}, static_cast<uint16_t>(0x1FFF - 0x3FFF + 1)},
+    {"LastProgramWordAndConfigurationWord",
+     {{0x1FFF, 0x0000}, {0x2007, 0x3F72}},
+     static_cast<uint16_t>(0x1FFF - 0x3FFF - 0x3FFF + 0x3F72)},
+    // ID words, the three words after them and data EEPROM are not summed.
+    {"IdAndBeyondNotSummed", {{0x2000, 0x0001}, {0x2005, 0x0000}, {0x2100, 0x0055}}, 0x1FFF},
+    {"WholeProgramMemoryZero",
+     [] {
+         std::vector<HexWord> zeros;
+         for (uint32_t address = 0; address < 0x2000; ++address) {
+             zeros.push_back({address, 0});
+         }
+         return zeros;
+     }(),
+     0x3FFF},
+};
+
+INSTANTIATE_TEST_SUITE_P(Images, PicChecksumTest, testing::ValuesIn(kChecksumCases),
+                         [](const testing::TestParamInfo<ChecksumCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace tavlo
