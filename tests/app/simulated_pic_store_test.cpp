@@ -101,7 +101,7 @@ TEST(SimulatedPicStore, NameOutsideAsciiIsTheFileWritten) {
 
 TEST(SimulatedPicStore, UnreadableFileIsRefusedAndKept) {
     const std::string path = TempPath("notes.hex");
-    std::ofstream(path) << "shopping list\n";
+    std::ofstream(path, std::ios::binary) << "shopping list\n";  // the same bytes on Windows
     auto platform = MakeDemoPlatform();
     SimulatedPicStore store(*platform, path);
     std::string error;
