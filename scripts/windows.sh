@@ -20,7 +20,8 @@ start=$SECONDS
 
 bash scripts/deps.sh --windows
 
-# Qt for Windows, and where the build finds it.
+# Qt for Windows, and where the build finds it (the choice itself tested first).
+bash tests/win32/qt_mingw_source_test.sh
 . scripts/qt-mingw-common.sh
 qt_mingw_resolve scripts
 export TAVLO_QT_PREFIX="$QT_MINGW_PREFIX"
@@ -61,6 +62,7 @@ bash tests/win32/cli_under_wine.sh "$build/cli/tavlo-cli.exe" "$build/tools/hexg
 nice cmake --build "$build" --target win64-packages
 version=$(cat "$build/tavlo-version.txt")
 if [ -f "$build/tavlo-$version-win64-setup.exe" ]; then
+  bash tests/win32/check_imports_test.sh "$build/win64-stage/tavlo-$version-win64"
   bash tests/win32/installer_under_wine.sh "$build/tavlo-$version-win64-setup.exe" "$version" \
     "$build/installer-under-wine"
 fi

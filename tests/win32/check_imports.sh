@@ -24,7 +24,6 @@ fail() {
   echo "check_imports: $*" >&2
   failures=$((failures + 1))
 }
-lower() { tr '[:upper:]' '[:lower:]'; }
 
 cd "$folder"
 mapfile -t binaries < <(find . -type f \( -iname '*.exe' -o -iname '*.dll' \) | sed 's|^\./||' | sort)
@@ -33,23 +32,24 @@ if [ "${#binaries[@]}" -eq 0 ]; then
   exit 1
 fi
 # The DLLs a program finds beside it: those at the top of the folder.
-present=" $(find . -maxdepth 1 -type f -iname '*.dll' -printf '%f\n' | lower | tr '\n' ' ') "
+present=" $(find . -maxdepth 1 -type f -iname '*.dll' -printf '%f\n' | tr '[:upper:]\n' '[:lower:] ') "
 
+system=" $(echo $system_dlls) "
 imported=" "
 for bin in "${binaries[@]}"; do
-  if ! dump=$("$objdump" -p "$bin" 2>/dev/null); then
+  if ! dlls=$("$objdump" -p "$bin" 2>/dev/null | sed -n 's/^[[:space:]]*DLL Name: //p'); then
     fail "$bin: not a Windows binary objdump can read"
     continue
   fi
-  while read -r dll; do
-    name=$(printf '%s' "$dll" | lower)
+  for dll in $dlls; do
+    name=${dll,,}
     imported+="$name "
     case "$present" in *" $name "*) continue ;; esac
-    case " $(echo $system_dlls) " in *" ${name%.dll} "*) continue ;; esac
+    case "$system" in *" ${name%.dll} "*) continue ;; esac
     # Windows' API sets (api-ms-win-*), which the loader maps to its own DLLs.
     case "$name" in api-ms-win-*) continue ;; esac
     fail "$bin imports $dll, which is neither in the folder nor a Windows DLL"
-  done < <(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p')
+  done
   # Stripped: no debugging sections left (they would be most of the size).
   if "$objdump" -h "$bin" | grep -q ' \.debug_'; then
     fail "$bin is not stripped (it has .debug_ sections)"
@@ -64,7 +64,8 @@ for bin in "${binaries[@]}"; do
     fail "$bin: a DLL in a folder no one loads from"
     continue
   fi
-  name=$(basename "$bin" | lower)
+  name=$(basename "$bin")
+  name=${name,,}
   case "$imported" in *" $name "*) ;; *) fail "$bin is in the folder but nothing imports it" ;; esac
 done
 
