@@ -4,12 +4,27 @@
 # - cross-builds tavlo-cli.exe, hexgen.exe and the Qt-free tests into build-win64/;
 # - runs the tests under Wine, in a Wine prefix of their own (each with a time
 #   limit), and shuts that prefix down afterwards;
-# - packs build-win64/tavlo-cli-<version>-win64.zip (tavlo-cli.exe, README, LICENSE).
+# - packs, by the install rules of packaging/windows/, build-win64/
+#   tavlo-<version>-win64.zip, tavlo-<version>-win64-setup.exe (NSIS) and
+#   tavlo-cli-<version>-win64.zip, after checking the folder's imports, and
+#   tries the installer under Wine (tests/win32/installer_under_wine.sh).
+# Qt for Windows comes from, in order: TAVLO_QT_MINGW_PREFIX (an installed
+# prefix), TAVLO_QT_MINGW_TARBALL (checked against TAVLO_QT_MINGW_SHA256 or the
+# tarball's .sha256 file, unpacked into the cache), the cache
+# (~/.cache/tavlo/qt6-<version>-mingw64-<recipe hash>), or else a build by
+# scripts/qt-mingw.sh (about 45 minutes).
 # TAVLO_WIN_BUILD_DIR and TAVLO_WINEPREFIX change where the build and the prefix go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+start=$SECONDS
 
 bash scripts/deps.sh --windows
+
+# Qt for Windows, and where the build finds it (the choice itself tested first).
+bash tests/win32/qt_mingw_source_test.sh
+. scripts/qt-mingw-common.sh
+qt_mingw_resolve scripts
+export TAVLO_QT_PREFIX="$QT_MINGW_PREFIX"
 
 build="${TAVLO_WIN_BUILD_DIR:-build-win64}"
 export WINEPREFIX="${TAVLO_WINEPREFIX:-$PWD/$build/wineprefix}"
@@ -63,5 +78,15 @@ fi
 bash tests/win32/cli_under_wine.sh "$build/cli/tavlo-cli.exe" "$build/tools/hexgen.exe" \
   samples/demo.hex "$build/cli-under-wine"
 
-(cd "$build" && cpack -G ZIP >/dev/null)
-ls "$build"/tavlo-cli-*-win64.zip
+# The packages, made from the folder the install rules put together, whose
+# imports are checked first; then the installer tried under Wine in a prefix of
+# its own (silent install, the programs run, silent uninstall leaves nothing).
+nice cmake --build "$build" --target win64-packages
+version=$(cat "$build/tavlo-version.txt")
+if [ -f "$build/tavlo-$version-win64-setup.exe" ]; then
+  bash tests/win32/check_imports_test.sh "$build/win64-stage/tavlo-$version-win64"
+  bash tests/win32/installer_under_wine.sh "$build/tavlo-$version-win64-setup.exe" "$version" \
+    "$build/installer-under-wine"
+fi
+ls -l "$build"/tavlo*-"$version"-win64*.{zip,exe} 2>/dev/null || true
+echo "windows.sh: done in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
