@@ -1,8 +1,9 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
-#include <cstdio>
+#include <string>
 
+#include "app/startup.h"
 #include "base/version.h"
 
 namespace tavlo {
@@ -81,29 +82,31 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
 QString UsageText() {
     return QStringLiteral(
-        "Usage: tavlo [OPTIONS]\n"
-        "KOTAR Utility: machine commands and PIC programming for the KOTAR interface board.\n"
-        "\n"
-        "Options:\n"
-        "  -h, --help          Show this help and exit.\n"
-        "  -v, --version       Show the version and exit.\n"
-        "  --simulate[=FILE]   Run against the simulated board, without hardware. With\n"
-        "                      FILE, the simulated PIC memory is loaded from that Intel\n"
-        "                      HEX file when it exists and saved back to it at exit.\n"
-        "  --device PATH       Use only the board at this hidraw node (e.g. /dev/hidraw3).\n");
+               "Usage: tavlo [OPTIONS]\n"
+               "KOTAR Utility: machine commands and PIC programming for the KOTAR interface "
+               "board.\n"
+               "\n"
+               "Options:\n"
+               "  -h, --help          Show this help and exit.\n"
+               "  -v, --version       Show the version and exit.\n"
+               "  --simulate[=FILE]   Run against the simulated board, without hardware. With\n"
+               "                      FILE, the simulated PIC memory is loaded from that Intel\n"
+               "                      HEX file when it exists and saved back to it at exit.\n"
+               "  --device PATH       ") +
+           DeviceOptionText();
 }
 
 int FinishWithoutWindow(const CommandLine& line) {
     switch (line.action) {
         case CommandLine::Action::Help:
-            std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+            WriteOutsideWindow(OutputStream::Out, UsageText().toStdString());
             return 0;
         case CommandLine::Action::Version:
-            std::printf("tavlo %s\n", kVersion);
+            WriteOutsideWindow(OutputStream::Out, std::string("tavlo ") + kVersion + "\n");
             return 0;
         case CommandLine::Action::Error:
-            std::fprintf(stderr, "tavlo: %s\n\n%s", line.error.toLocal8Bit().constData(),
-                         UsageText().toLocal8Bit().constData());
+            WriteOutsideWindow(OutputStream::Err, "tavlo: " + line.error.toStdString() + "\n\n" +
+                                                      UsageText().toStdString());
             return 1;
         case CommandLine::Action::Run:
             break;

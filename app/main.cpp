@@ -1,25 +1,26 @@
 // tavlo: the KOTAR interface utility. `tavlo --simulate` runs it against the
 // simulated board, without hardware; --help lists the options.
 #include <QApplication>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/app_icon.h"
 #include "app/command_line.h"
-#include "app/display_check.h"
 #include "app/qt_french.h"
 #include "app/qt_ui_services.h"
 #include "app/simulation.h"
+#include "app/startup.h"
 #include "app/tavlo_app.h"
+#include "base/file_io.h"
 #include "base/version.h"
 #include "transport/system_platform.h"
 #include "transport/transport.h"
 
 int main(int argc, char** argv) {
+    // UTF-8 on every system (on Windows, from the wide command line), as in tavlo-cli.
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (const std::string& argument : tavlo::Utf8Arguments(argc, argv)) {
+        arguments << QString::fromStdString(argument);
     }
     const tavlo::CommandLine line = tavlo::ParseCommandLine(arguments);
     if (line.action != tavlo::CommandLine::Action::Run) {
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     }
 
     if (!tavlo::DisplayUsable(tavlo::DisplayEnvironmentOfProcess())) {
-        std::fprintf(stderr, "%s\n", tavlo::kNoDisplayMessage);
+        tavlo::WriteOutsideWindow(tavlo::OutputStream::Err,
+                                  std::string(tavlo::kNoDisplayMessage) + "\n");
         return 1;
     }
     QApplication application(argc, argv);
@@ -45,11 +47,12 @@ int main(int argc, char** argv) {
     if (line.simulate) {
         auto demo = tavlo::MakeDemoPlatform();
         if (!line.simulateFile.isEmpty()) {
-            picStore = std::make_unique<tavlo::SimulatedPicStore>(
-                *demo, line.simulateFile.toLocal8Bit().toStdString());
+            picStore =
+                std::make_unique<tavlo::SimulatedPicStore>(*demo, line.simulateFile.toStdString());
             std::string error;
             if (!picStore->Load(error)) {
-                std::fprintf(stderr, "tavlo: simulated PIC: %s\n", error.c_str());
+                tavlo::WriteOutsideWindow(tavlo::OutputStream::Err,
+                                          "tavlo: simulated PIC: " + error + "\n");
                 return 1;
             }
         }
@@ -60,7 +63,7 @@ int main(int argc, char** argv) {
         platform = tavlo::hid::MakeSystemPlatform();
     }
     tavlo::InstallPlatform(platform.get());
-    tavlo::SelectDevice(line.device.toLocal8Bit().toStdString());
+    tavlo::SelectDevice(line.device.toStdString());
     tavlo::InstallMessageBoxService(ui);
 
     tavlo::CtavloApp app(*ui);
@@ -68,7 +71,8 @@ int main(int argc, char** argv) {
     if (picStore) {
         std::string error;
         if (!picStore->SaveIfChanged(error)) {
-            std::fprintf(stderr, "tavlo: simulated PIC: %s\n", error.c_str());
+            tavlo::WriteOutsideWindow(tavlo::OutputStream::Err,
+                                      "tavlo: simulated PIC: " + error + "\n");
             return 1;
         }
     }

@@ -1,9 +1,12 @@
-#include "app/display_check.h"
+#include "app/startup.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,6 +80,23 @@ bool DisplayUsable(const DisplayEnvironment& environment) {
         return true;
     }
     return !environment.x11Display.empty() && X11Reachable(environment.x11Display);
+}
+
+void WriteOutsideWindow(OutputStream stream, const std::string& text) {
+    std::FILE* file = stream == OutputStream::Out ? stdout : stderr;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fflush(file);
+}
+
+QString DeviceOptionText() {
+    return QStringLiteral("Use only the board at this hidraw node (e.g. /dev/hidraw3).\n");
+}
+
+QStringList QtTranslationFolders() {
+    // Where Qt keeps its translations on this system, then beside the
+    // executable, where a self-contained installation puts them.
+    return {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
 }
 
 }  // namespace tavlo
