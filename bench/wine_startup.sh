@@ -15,9 +15,8 @@ runs=${1:-9}
 qt="${TAVLO_QT_MINGW_PREFIX:?set TAVLO_QT_MINGW_PREFIX to the Qt for Windows prefix}"
 dir=build-bench-win64
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DTAVLO_TESTS=OFF -DTAVLO_BENCH=ON >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DTAVLO_QT_PREFIX="$qt" \
+  -DTAVLO_GUI=ON -DTAVLO_TESTS=OFF -DTAVLO_BENCH=ON >/dev/null
 nice cmake --build "$dir" -j"$(nproc)" --target startup_probe minimal_probe >/dev/null
 rm -rf "$dir/startup"
 bash tests/win32/stage_qt_folder.sh "$dir/startup" "$qt" \
@@ -31,15 +30,15 @@ stop() {
   rm -f "$dir/displayfd"
 }
 trap stop EXIT
-DISPLAY= timeout 300 wineboot --init >/dev/null 2>&1
 rm -f "$dir/displayfd"
 mkfifo "$dir/displayfd"
 Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$dir/displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 30 display_number <"$dir/displayfd"
 export DISPLAY=":$display_number"
-# Keeps the prefix up between the runs (wineserver would otherwise leave after each).
+# The prefix is kept up between the runs (wineserver would otherwise leave after each).
 wineserver -p
+timeout 300 wineboot --init >/dev/null 2>&1
 
 cd "$dir/startup"
 python3 - "$runs" <<'PY'

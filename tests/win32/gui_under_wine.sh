@@ -13,11 +13,14 @@
 # as main-wine.png, memory-wine.png, box-wine.png when one is given).
 #
 # Usage: gui_under_wine.sh PROGRAM IMAGE.HEX WORK-FOLDER [DOCS-FOLDER]
-# PROGRAM is tavlo.exe in a folder that holds what it needs beside it (Qt's
-# DLLs, platforms/, styles/, translations/, the runtime DLLs); it runs under
-# Wine in a prefix of its own (TAVLO_GUI_WINEPREFIX, by default beside
-# WORK-FOLDER), which is shut down on every way out. A PROGRAM not ending in
-# .exe is run directly on the xcb platform: the same steps on Linux.
+# PROGRAM is tavlo.exe. When its folder does not hold what it needs beside it
+# (Qt's DLLs, platforms/, styles/, translations/, the runtime DLLs), as in a
+# build folder, a copy is put with them into WORK-FOLDER/app
+# (tests/win32/stage_qt_folder.sh) from the Qt for Windows the build used
+# (TAVLO_QT_PREFIX, else the build's CMakeCache.txt). It runs under Wine in a
+# prefix of its own (TAVLO_GUI_WINEPREFIX, by default beside WORK-FOLDER),
+# which is shut down on every way out. A PROGRAM not ending in .exe is run
+# directly on the xcb platform: the same steps on Linux.
 set -euo pipefail
 
 program="$(realpath "$1")"
@@ -33,6 +36,15 @@ case "$program" in *.exe) wine_mode=true ;; esac
 
 # Wine turns the arguments into UTF-16 from the locale's encoding.
 export LC_ALL=C.UTF-8
+if $wine_mode && [ ! -e "$(dirname "$program")/platforms/qwindows.dll" ]; then
+  qt="${TAVLO_QT_PREFIX:-$(sed -n 's/^TAVLO_QT_PREFIX:[A-Z]*=//p' "$(dirname "$program")/CMakeCache.txt" 2>/dev/null)}"
+  if [ -z "$qt" ]; then
+    echo "gui_under_wine: $(dirname "$program") has no platforms/qwindows.dll and no Qt prefix is known (TAVLO_QT_PREFIX)" >&2
+    exit 1
+  fi
+  bash "$(dirname "$0")/stage_qt_folder.sh" "$work/app" "$qt" "$program"
+  program="$work/app/$(basename "$program")"
+fi
 if $wine_mode; then
   export WINEPREFIX="${TAVLO_GUI_WINEPREFIX:-$(dirname "$work")/wineprefix-gui}"
   export WINEDEBUG=-all
