@@ -375,45 +375,17 @@ int Context::StartBootLoader() const {
     return kExitDone;
 }
 
-#ifdef _WIN32
-// A device interface path names one board in any letter case.
-std::string CanonicalDevicePath(const std::string& path) {
-    std::string folded = path;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
-}
-#else
-// One spelling for one node: "hidraw7", "/dev//hidraw7" and a link to it are
-// /dev/hidraw7.
-std::string CanonicalDevicePath(const std::string& path) {
-    std::string spelled = path.find('/') == std::string::npos ? "/dev/" + path : path;
-    std::string collapsed;
-    for (char c : spelled) {
-        if (!(c == '/' && !collapsed.empty() && collapsed.back() == '/')) {
-            collapsed += c;
-        }
-    }
-    if (char* real = ::realpath(collapsed.c_str(), nullptr)) {
-        collapsed = real;
-        std::free(real);
-    }
-    return collapsed;
-}
-#endif
-
 std::vector<BoardListing> MatchingBoards(const std::string& device) {
     std::vector<BoardListing> boards = ListBoards();
     if (device.empty()) {
         return boards;
     }
-    const std::string canonical = CanonicalDevicePath(device);
+    // The platform's rule, as the window's: one device, one spelling.
+    const hid::Platform& platform = *InstalledPlatform();
+    const std::string canonical = platform.CanonicalDevicePath(device);
     std::vector<BoardListing> matching;
     for (BoardListing& board : boards) {
-        if (CanonicalDevicePath(board.path) == canonical ||
+        if (platform.CanonicalDevicePath(board.path) == canonical ||
             (!board.serialNumber.empty() && board.serialNumber == device)) {
             matching.push_back(std::move(board));
         }

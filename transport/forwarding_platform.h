@@ -43,6 +43,9 @@ public:
     std::string NoRightsAdvice(Language language) const override {
         return m_inner.NoRightsAdvice(language);
     }
+    std::string CanonicalDevicePath(const std::string& path) const override {
+        return m_inner.CanonicalDevicePath(path);
+    }
 
 protected:
     Platform& m_inner;

@@ -5,6 +5,10 @@
 
 namespace tavlo::hid {
 
+std::string Platform::CanonicalDevicePath(const std::string& path) const {
+    return SystemCanonicalDevicePath(path);
+}
+
 void Platform::Pause(int millis) {
     if (millis > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(millis));

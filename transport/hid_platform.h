@@ -108,6 +108,17 @@ public:
     // whom the system refuses the device (in the language asked).
     virtual OpenRefusal ClassifyOpenError(int code) const = 0;
     virtual std::string NoRightsAdvice(Language language) const = 0;
+
+    // The one spelling of a device path, so that a path the user typed (--device)
+    // is compared with the listed ones in a single way, by every front end: two
+    // paths name the same device when their spellings are equal. Each backend
+    // has its system's rule; the default (the simulated board's) is the rule of
+    // the system this program was built for.
+    virtual std::string CanonicalDevicePath(const std::string& path) const;
 };
+
+// The rule of the system this program was built for (the one definition of
+// transport/hidraw or transport/win32).
+std::string SystemCanonicalDevicePath(const std::string& path);
 
 }  // namespace tavlo::hid

@@ -308,10 +308,14 @@ bool LocateDevice() {
     if (!g_platform->ListInterfaces(paths)) {
         paths.clear();  // an enumeration failure reads as an exhausted list
     }
+    // The path asked for, in the platform's spelling (the serial number as it is).
+    const std::string& selected = g_connection.selectedDevice;
+    const std::string selectedPath =
+        selected.empty() ? std::string() : g_platform->CanonicalDevicePath(selected);
     for (size_t index = 0; index < paths.size(); ++index) {
         const std::string& path = paths[index];
-        if (!g_connection.selectedDevice.empty() && path != g_connection.selectedDevice &&
-            !SerialNumberIs(path, g_connection.selectedDevice)) {
+        if (!selected.empty() && g_platform->CanonicalDevicePath(path) != selectedPath &&
+            !SerialNumberIs(path, selected)) {
             continue;  // another board, or no board at all
         }
         g_connection.queryHandle = g_platform->Open(path, hid::Access::Query);

@@ -3,17 +3,21 @@
 // taken stops the run before anything could overwrite it.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/simulation.h"
 #include "sim/pic_image_file.h"
 #include "support/temp_files.h"
@@ -68,6 +72,33 @@ TEST(SimulatedPicStore, ProgrammedWordsReachTheNextRunAndIdleRunsWriteNothing) {
     std::remove(path.c_str());
 }
 
+// A file name outside ASCII, from the command line (UTF-8, as main takes its
+// arguments on every system) to the file on disk and back in the next run.
+TEST(SimulatedPicStore, NameOutsideAsciiIsTheFileWritten) {
+    const std::string path = test::FreshFolder() + "/d\xC3\xA9mo.hex";
+    const CommandLine line =
+        ParseCommandLine({QStringLiteral("tavlo"), QString::fromStdString("--simulate=" + path)});
+    ASSERT_TRUE(line.simulate);
+    std::string error;
+    {
+        auto platform = MakeDemoPlatform();
+        SimulatedPicStore store(*platform, line.simulateFile.toStdString());
+        ASSERT_TRUE(store.Load(error)) << error;
+        DemoBoard(*platform).memory.Write(0x0010, 0x2A5C);
+        ++DemoBoard(*platform).erases;
+        ASSERT_TRUE(store.SaveIfChanged(error)) << error;
+    }
+    const std::filesystem::path onDisk(reinterpret_cast<const char8_t*>(path.c_str()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(onDisk)) << path;
+    {
+        auto platform = MakeDemoPlatform();
+        SimulatedPicStore store(*platform, line.simulateFile.toStdString());
+        ASSERT_TRUE(store.Load(error)) << error;
+        EXPECT_EQ(DemoBoard(*platform).memory.Read(0x0010), 0x2A5C);
+    }
+    std::filesystem::remove(onDisk);
+}
+
 TEST(SimulatedPicStore, UnreadableFileIsRefusedAndKept) {
     const std::string path = TempPath("notes.hex");
     std::ofstream(path) << "shopping list\n";
@@ -80,6 +111,7 @@ TEST(SimulatedPicStore, UnreadableFileIsRefusedAndKept) {
     std::remove(path.c_str());
 }
 
+#ifndef _WIN32  // flock is POSIX's
 // Another program holds the file: the window's board is refused as a board held
 // elsewhere is, and taken, with the file's words, once the file is free.
 TEST(SimulatedPicStore, AFileHeldElsewhereKeepsTheBoardUntilItIsFree) {
@@ -104,6 +136,7 @@ TEST(SimulatedPicStore, AFileHeldElsewhereKeepsTheBoardUntilItIsFree) {
     EXPECT_EQ(DemoBoard(*platform).memory.Read(0x0010), 0x2A5C);
     std::remove(path.c_str());
 }
+#endif
 
 }  // namespace
 }  // namespace tavlo

@@ -629,6 +629,7 @@ TEST_F(PicCommandsTest, WritePicCancelledOrUnopenableSendsNothingButReadPromptsA
     EXPECT_EQ(ui.fileRequests.size(), 2u);
 }
 
+#ifndef _WIN32  // FIFOs are POSIX's
 // A FIFO without a writer would block the open, and one with a writer could be
 // read once only: the click must return, and never end in success over a PIC
 // that got nothing.
@@ -678,6 +679,7 @@ TEST_F(PicCommandsTest, WritePicSendsNothingFromAPipe) {
         EXPECT_NE(box.caption, "PIC") << box.text;
     }
 }
+#endif
 
 // What goes out is the file as it was checked, even when it is rewritten while
 // the RESET box waits for the operator.

@@ -22,7 +22,9 @@
 #include "resources/control_ids.h"
 #include "support/dialog_fixture.h"
 #include "support/temp_files.h"
+#ifndef _WIN32
 #include "support/write_targets.h"
+#endif
 
 namespace tavlo::test {
 namespace {
@@ -401,6 +403,7 @@ TEST_F(PicFileCommandsTest, UnwritableFolderWritesNothing) {
     EXPECT_TRUE(FilesInDir().empty());
 }
 
+#ifndef _WIN32  // the table is POSIX's targets: FIFOs, devices, links, modes
 // The save writes through the same writer as tavlo-cli read -o, with the same
 // rule for every kind of path.
 class WindowSaveTarget : public PicFileCommandsTest,
@@ -435,6 +438,7 @@ TEST_P(WindowSaveTarget, KeepsWhatThePathNames) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, WindowSaveTarget, ::testing::ValuesIn(kWriteTargets),
                          [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace
 }  // namespace tavlo::test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/transport_fixture.h"
 
 namespace tavlo::test {
@@ -52,6 +54,45 @@ TEST_F(BoardListingTest, SelectionBySerialNumberOrPath) {
     EXPECT_FALSE(LocateDevice());
     EXPECT_FALSE(deviceAttached);
 }
+
+// --device as the window passes it: matched by the platform's rule, the same
+// one tavlo-cli uses (here the simulated board's, which is the system's).
+struct DeviceChoice {
+    const char* name;
+    const char* asked;
+    const char* attaches;  // "" when no board answers to it
+};
+
+class DeviceChoiceTest : public BoardListingTest,
+                         public testing::WithParamInterface<DeviceChoice> {};
+
+TEST_P(DeviceChoiceTest, AttachesTheBoardItNames) {
+    SelectDevice(GetParam().asked);
+    const bool found = LocateDevice();
+    EXPECT_EQ(found ? AttachedDevicePath() : "", std::string(GetParam().attaches));
+    EXPECT_EQ(deviceAttached, found);
+}
+
+const DeviceChoice kDeviceChoices[] = {
+    {"FullPath", "/dev/hidraw2", "/dev/hidraw2"},
+    {"SerialNumber", "KT-0001", "/dev/hidraw1"},
+    {"UnknownSerialNumber", "KT-9999", ""},
+    {"AnotherDevice", "/dev/hidraw0", ""},
+#ifdef _WIN32
+    // Device interface paths in any letter case.
+    {"PathInCapitals", "/DEV/HIDRAW2", "/dev/hidraw2"},
+    {"NodeNameAloneIsNoPath", "hidraw2", ""},
+#else
+    // One spelling for one node, as realpath gives it.
+    {"NodeNameAlone", "hidraw2", "/dev/hidraw2"},
+    {"DoubledSlashes", "//dev//hidraw1", "/dev/hidraw1"},
+    {"AbsentNode", "hidraw7", ""},
+    {"PathInCapitalsIsAnotherNode", "/dev/HIDRAW2", ""},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, DeviceChoiceTest, testing::ValuesIn(kDeviceChoices),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavlo::test

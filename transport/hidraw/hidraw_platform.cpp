@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -426,6 +427,25 @@ OpenRefusal HidrawPlatform::ClassifyOpenError(int code) const {
 
 std::string HidrawPlatform::NoRightsAdvice(Language language) const {
     return language == Language::French ? tavlo::PermissionHintFrench() : tavlo::PermissionHint();
+}
+
+std::string HidrawPlatform::CanonicalDevicePath(const std::string& path) const {
+    return CanonicalNodePath(path, m_devRoot);
+}
+
+std::string HidrawPlatform::CanonicalNodePath(const std::string& path, const std::string& devRoot) {
+    const std::string spelled = path.find('/') == std::string::npos ? devRoot + "/" + path : path;
+    std::string collapsed;
+    for (char c : spelled) {
+        if (!(c == '/' && !collapsed.empty() && collapsed.back() == '/')) {
+            collapsed += c;
+        }
+    }
+    if (char* real = ::realpath(collapsed.c_str(), nullptr)) {
+        collapsed = real;
+        std::free(real);
+    }
+    return collapsed;
 }
 
 }  // namespace tavlo::hid

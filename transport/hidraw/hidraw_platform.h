@@ -64,6 +64,11 @@ public:
     OpenRefusal ClassifyOpenError(int code) const override;
     std::string NoRightsAdvice(Language language) const override;
 
+    // One spelling for one node: "hidraw7", "/dev//hidraw7" and a link to it
+    // are /dev/hidraw7 (with the dev folder given for "/dev").
+    std::string CanonicalDevicePath(const std::string& path) const override;
+    static std::string CanonicalNodePath(const std::string& path, const std::string& devRoot);
+
 protected:
     // The open(2) of a device node; tests put a refusal of their own in its place
     // (a permission refusal cannot be had as root from the file's mode).

@@ -7,4 +7,8 @@ std::unique_ptr<Platform> MakeSystemPlatform() {
     return std::make_unique<HidrawPlatform>();
 }
 
+std::string SystemCanonicalDevicePath(const std::string& path) {
+    return HidrawPlatform::CanonicalNodePath(path, "/dev");
+}
+
 }  // namespace tavlo::hid

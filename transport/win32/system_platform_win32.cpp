@@ -7,4 +7,8 @@ std::unique_ptr<Platform> MakeSystemPlatform() {
     return std::make_unique<win32::Win32Platform>(win32::MakeRealHidApi());
 }
 
+std::string SystemCanonicalDevicePath(const std::string& path) {
+    return win32::Win32Platform::CanonicalInterfacePath(path);
+}
+
 }  // namespace tavlo::hid

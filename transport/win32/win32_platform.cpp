@@ -285,4 +285,18 @@ std::string Win32Platform::NoRightsAdvice(Language language) const {
            "and replug the board.";
 }
 
+std::string Win32Platform::CanonicalDevicePath(const std::string& path) const {
+    return CanonicalInterfacePath(path);
+}
+
+std::string Win32Platform::CanonicalInterfacePath(const std::string& path) {
+    std::string folded = path;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return folded;
+}
+
 }  // namespace tavlo::hid::win32

@@ -67,6 +67,11 @@ public:
     OpenRefusal ClassifyOpenError(int code) const override;
     std::string NoRightsAdvice(Language language) const override;
 
+    // A device interface path names one device in any letter case: the
+    // spelling is the path in lower case (ASCII letters; the rest as it is).
+    std::string CanonicalDevicePath(const std::string& path) const override;
+    static std::string CanonicalInterfacePath(const std::string& path);
+
 private:
     struct OpenHandle {
         Handle handle = kNoHandle;
