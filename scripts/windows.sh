@@ -17,8 +17,17 @@ export WINEDEBUG=-all       # Wine's own diagnostics would bury the tests' outpu
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or Gecko installer prompts
 export DISPLAY=             # nothing here needs a window
 
+# The window (tavlo.exe and its test programs) with Qt for Windows; without
+# one, tavlo-cli alone.
+qt="${TAVLO_QT_PREFIX:-${TAVLO_QT_MINGW_PREFIX:-}}"
+gui=OFF
+if [ -n "$qt" ]; then
+  gui=ON
+else
+  echo "windows.sh: no Qt for Windows (TAVLO_QT_MINGW_PREFIX): tavlo.exe is not built" >&2
+fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DTAVLO_GUI=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DTAVLO_GUI="$gui" -DTAVLO_QT_PREFIX="$qt" >/dev/null
 nice cmake --build "$build" -j"$(nproc)"
 
 # The prefix is made once and shut down on every way out, so that no wineserver
@@ -27,6 +36,19 @@ stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 timeout 300 wineboot --init >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure --timeout 600
+
+# tavlo.exe starts under Wine and answers --version on its standard output
+# (a GUI program: no console of its own), with Qt's DLLs and the C++ runtime
+# found along WINEPATH.
+if [ "$gui" = ON ]; then
+  runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+  pthread=$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")
+  said=$(WINEPATH="$qt/bin;$runtime;$pthread" timeout 60 wine "$build/tavlo.exe" --version)
+  if [ "$said" != "tavlo $(sed -n 's/^project(tavlo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]; then
+    echo "windows.sh: tavlo.exe --version said '$said'" >&2
+    exit 1
+  fi
+fi
 
 # No board here: `list` says so with exit code 2.
 code=0
