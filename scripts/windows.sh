@@ -62,7 +62,7 @@ fi
 # two runs, files replaced through the writer, a run stopped halfway.
 bash tests/win32/cli_under_wine.sh "$build/cli/tavlo-cli.exe" "$build/tools/hexgen.exe" \
   samples/demo.hex "$build/cli-under-wine"
-bash tests/win32/gui_under_wine.sh "$build/tavlo.exe" samples/demo.hex "$build/gui-under-wine"
+[ "$gui" = OFF ] || bash tests/win32/gui_under_wine.sh "$build/tavlo.exe" samples/demo.hex "$build/gui-under-wine"
 
 (cd "$build" && cpack -G ZIP >/dev/null)
 ls "$build"/tavlo-cli-*-win64.zip
