@@ -102,10 +102,10 @@ read -r -t 30 display_number <"$work/displayfd" || {
 rm -f "$work/displayfd"
 export DISPLAY=":$display_number"
 
-root_shot() { import -window root "$1"; }
+root_shot() { timeout 30 import -window root "$1"; }
 
 # The visible top-level windows whose title matches the pattern, newest last.
-windows_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+windows_named() { timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
 window_named() { windows_named "$1" | tail -n 1; }
 has_window() { [ -n "$(windows_named "$1")" ]; }
 has_no_window() { [ -z "$(windows_named "$1")" ]; }
@@ -113,7 +113,7 @@ has_no_window() { [ -z "$(windows_named "$1")" ]; }
 # X Y W H of a window.
 geometry() {
   local id=$1
-  eval "$(xdotool getwindowgeometry --shell "$id")"
+  eval "$(timeout 10 xdotool getwindowgeometry --shell "$id")"
   echo "$X $Y $WIDTH $HEIGHT"
 }
 
@@ -129,7 +129,8 @@ expect_window() {  # SECONDS PATTERN WHAT
 click_dialog() {  # BUTTON X Y (dialog units)
   local x y w h
   read -r x y w h < <(geometry "$main")
-  xdotool mousemove --sync $((x + $2 * w / 292)) $((y + $3 * h / 287)) click "$1"
+  timeout 10 xdotool mousemove --sync $((x + $2 * w / 292)) $((y + $3 * h / 287)) click "$1" ||
+    fail "the pointer could not be moved or clicked within 10 s"
 }
 
 # A crop of the screen to a window (menus and boxes above it included).
@@ -167,8 +168,8 @@ answer_box() {  # PATTERN KEY WHAT
   local box
   box=$(expect_window 20 "$1" "$3")
   step="$3: answered with $2"
-  xdotool windowfocus --sync "$box" key "$2" 2>/dev/null ||
-    xdotool key "$2"
+  timeout 10 xdotool windowfocus --sync "$box" key "$2" 2>/dev/null ||
+    timeout 10 xdotool key "$2"
   wait_until 20 has_no_window "$1" || fail "the box \"$1\" is still open 20 s after $2"
 }
 
@@ -223,16 +224,16 @@ click_dialog 3 140 240
 sleep 0.5 # the menu draws itself after it is mapped
 root_shot "$work/menu.png"
 # Its third entry: "Afficher la mémoire du PIC...".
-xdotool key Down Down Down Return
+timeout 10 xdotool key Down Down Down Return
 answer_box '^Lecture du PIC$' Return "Afficher la mémoire du PIC: the RESET prompt"
 memory=$(expect_window 60 'moire du PIC$' "the memory window appears")
 sleep 1
 window_shot "$memory" "$work/memory-wine.png"
 step="the memory window closes"
-xdotool windowfocus --sync "$memory" key Escape 2>/dev/null || true
+timeout 10 xdotool windowfocus --sync "$memory" key Escape 2>/dev/null || true
 if ! wait_until 5 has_no_window 'moire du PIC$'; then
   # A window without a frame has no close button: the system's close command.
-  xdotool windowfocus --sync "$memory" key alt+F4 2>/dev/null || true
+  timeout 10 xdotool windowfocus --sync "$memory" key alt+F4 2>/dev/null || true
   wait_until 20 has_no_window 'moire du PIC$' || fail "the memory window is still open"
 fi
 
