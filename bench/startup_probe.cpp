@@ -1,23 +1,22 @@
 // Starts the utility as `tavlo --simulate` does and, once the dialog is shown
 // with the board found, prints the wall-clock time (seconds since the epoch) and
 // the peak memory, then quits. The benchmark script takes the time before exec.
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QTimer>
-#include <chrono>
-#include <cstdio>
 
 #include "app/app_icon.h"
+#include "app/qt_french.h"
 #include "app/qt_ui_services.h"
 #include "app/simulation.h"
 #include "app/tavlo_dlg.h"
+#include "bench/shown_report.h"
 #include "transport/transport.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavlo"));
     QApplication::setWindowIcon(tavlo::AppIcon());
+    tavlo::InstallQtFrenchTranslation(application);
     tavlo::QtUiServices qtUi;
     auto platform = tavlo::MakeDemoPlatform();
     tavlo::SimulatedJumperUi ui(qtUi, *platform);
@@ -28,14 +27,7 @@ int main(int argc, char** argv) {
     dialog.OnInitDialog();
     // The first turn of the event loop after show() is when the dialog is on screen.
     QTimer::singleShot(0, &dialog, [&] {
-        const double now =
-            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("shown_at=%.6f connected=%d peak_kB=%ld\n", now, dialog.m_connected ? 1 : 0,
-                    usage.ru_maxrss);
-        std::fflush(stdout);
+        tavlo::bench::PrintShown(dialog.m_connected);
         dialog.done(0);
     });
     dialog.exec();

@@ -77,6 +77,7 @@ fi
 # two runs, files replaced through the writer, a run stopped halfway.
 bash tests/win32/cli_under_wine.sh "$build/cli/tavlo-cli.exe" "$build/tools/hexgen.exe" \
   samples/demo.hex "$build/cli-under-wine"
+[ "$gui" = OFF ] || bash tests/win32/gui_under_wine.sh "$build/tavlo.exe" samples/demo.hex "$build/gui-under-wine"
 
 # The packages, made from the folder the install rules put together, whose
 # imports are checked first; then the installer tried under Wine in a prefix of
