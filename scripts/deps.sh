@@ -23,8 +23,10 @@ case "${1:-}" in
   # scripts/package.sh and tests/package/check_install.sh
   --package) packages+=(debhelper dpkg-dev desktop-file-utils appstream lintian devscripts file man-db pkg-config) ;;
   # googletest: its sources (/usr/src/googletest), built for Windows
-  # nsis and zip: the installer and the zips; xz-utils: a Qt tarball
-  --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest nsis zip xz-utils) ;;
+  # nsis and zip: the installer and the zips; xz-utils: a Qt tarball; xvfb, xdotool,
+  # imagemagick and fonts-wine: tavlo.exe driven and seen under Wine
+  --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest nsis zip xz-utils
+    xvfb xdotool imagemagick fonts-wine) ;;
   *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --cache, --bench, --package or --windows)" >&2; exit 2 ;;
 esac
 
