@@ -14,6 +14,7 @@
 #include "base/version.h"
 #include "cli/cli_context.h"
 #include "cli/interrupt.h"
+#include "cli/json_output.h"
 #include "sim/rehearsed_faults.h"
 
 namespace tavlo::cli {
@@ -123,34 +124,6 @@ std::string ParserMessage(const CLI::App* app, const CLI::Error& error) {
     return std::string(kProgram) + ": " + text + "\nRun with --help for more information.\n";
 }
 
-// With --json the parser's failure is a document too; the flag itself may be
-// what the parser did not reach, so the arguments are looked at as typed.
-bool JsonAsked(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--json") == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A path or a message need not be UTF-8: such bytes are replaced, not thrown on.
-std::string Dump(const nlohmann::json& document) {
-    return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-void PrintError(int code, const std::string& message, const nlohmann::json& details,
-                nlohmann::json document) {
-    if (!document.is_object()) {
-        document = nlohmann::json::object();
-    }
-    nlohmann::json error = details;
-    error["code"] = code;
-    error["message"] = message;
-    document["error"] = std::move(error);
-    std::printf("%s\n", Dump(document).c_str());
-}
-
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -210,11 +183,7 @@ int Main(int argc, char** argv) {
         return code;
     }
     if (context.options.json) {
-        if (context.exitCode == kExitDone) {
-            std::printf("%s\n", Dump(context.result).c_str());
-        } else {
-            PrintError(context.exitCode, ErrorsSoFar(), context.errorDetails, context.result);
-        }
+        PrintRunDocument(context);
     }
     // Output that did not reach its reader is a failure, not a result.
     int failure = std::fflush(stdout) != 0 ? errno : (std::ferror(stdout) ? EIO : 0);
