@@ -191,10 +191,16 @@ TEST(CliSignal, AReadOrVerifyStoppedHalfwaySaysWhatItLeaves) {
         const char* name;
         std::vector<std::string> command;
         const char* said;
+        const char* shown;  // the progress that shows the work under way
     };
-    for (const Case& c :
-         {Case{"Read", {"read", "-o", "backup.hex"}, " of 8200 words: nothing was written"},
-          Case{"Verify", {"verify", "image.hex"}, " of 8192 words: the PIC was not verified"}}) {
+    for (const Case& c : {Case{"Read",
+                               {"read", "-o", "backup.hex"},
+                               " of 8200 words: nothing was written",
+                               " words"},
+                          Case{"Verify",
+                               {"verify", "image.hex"},
+                               " of 8192 words: the PIC was not verified",
+                               "words compared"}}) {
         SCOPED_TRACE(c.name);
         const std::string folder = FreshFolder();
         const std::string pic = folder + "/pic.hex";
@@ -203,7 +209,7 @@ TEST(CliSignal, AReadOrVerifyStoppedHalfwaySaysWhatItLeaves) {
         for (const std::string& arg : c.command) {
             args.push_back(arg.ends_with(".hex") ? folder + "/" + arg : arg);
         }
-        const Running run = StartAndStop(args, folder + "/err", " words", SIGINT);
+        const Running run = StartAndStop(args, folder + "/err", c.shown, SIGINT);
         EXPECT_EQ(Finish(run), 128 + SIGINT);
         const std::string err = Slurp(run.errPath);
         EXPECT_NE(err.find("interrupted after "), std::string::npos) << err;
@@ -214,6 +220,64 @@ TEST(CliSignal, AReadOrVerifyStoppedHalfwaySaysWhatItLeaves) {
         EXPECT_EQ(entries, (std::set<std::string>{"err", "image.hex"}))
             << "a backup or a temporary file was left behind";
     }
+}
+
+// A board that never replies, and a time-out of an hour: the stop ends the
+// wait for the reply at once and says so. Bounded: a run still going after 20 s
+// is killed and the case fails.
+TEST(CliSignal, AStopEndsTheWaitForTheBoardsReply) {
+    const struct {
+        const char* name;
+        std::vector<std::string> command;
+        const char* said;
+    } cases[] = {
+        {"Status", {"status"}, "interrupted while waiting for the board's reply\n"},
+        {"Cut", {"cut", "forward"}, "interrupted while waiting for the board's reply\n"},
+        {"Read",
+         {"read", "--words", "4"},
+         "interrupted while waiting for the board's reply: "
+         "nothing was sent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = FreshFolder();
+        std::vector<std::string> args{"--simulate", "--simulate-fault=no-reply", "--trace",
+                                      "--timeout", "3600000"};
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        // The trace's first line is the first report sent: its reply is awaited.
+        const Running run = StartAndStop(args, folder + "/err", " > ", SIGINT);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (::waitpid(run.pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(run.pid, SIGKILL);
+                ::waitpid(run.pid, &status, 0);
+                ADD_FAILURE() << "still waiting for the reply after the stop";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+        const std::string err = Slurp(run.errPath);
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
+}
+
+// Once the work is done, a stop changes nothing: the erase sent, the backup
+// written whole, the run ends with 0. The stop comes as the work ends.
+TEST(CliSignal, AStopAfterTheWorkChangesNothing) {
+    const std::string folder = FreshFolder();
+    const std::string pic = folder + "/pic.hex";
+    const std::string backup = folder + "/backup.hex";
+    // The last progress line (8200 of 8200) comes after the last exchange.
+    const Running run = StartAndStop(
+        {"--simulate=" + pic, "--simulate-fault=slow", "--progress", "read", "-o", backup},
+        folder + "/err", "8200/8200", SIGINT);
+    EXPECT_EQ(Finish(run), 0) << Slurp(run.errPath);
+    HexImage image;
+    EXPECT_TRUE(LoadHexImage(backup, image).Ok());
+    EXPECT_EQ(image.WordCount(), 8197u);
 }
 
 // stderr closed by its reader (| grep -m1): the programming and its verify go
