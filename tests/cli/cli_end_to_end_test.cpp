@@ -356,5 +356,16 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"CheckBadFile", {"check", "@bad"}, {}, 5, "HEX file refused: line 2: "}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
+// A cut on a board that never answers: no status or duration the board did
+// not give, only the failure.
+TEST(CliCut, ASilentBoardShowsOnlyTheFailure) {
+    const CliRun run =
+        RunCli({"--simulate", "--simulate-fault=silent", "--timeout", "50", "cut", "forward"});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err.find("status:"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("duration:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no reply from the board"), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace tavlo::test

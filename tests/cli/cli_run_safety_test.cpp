@@ -280,6 +280,53 @@ TEST(CliSignal, AStopAfterTheWorkChangesNothing) {
     EXPECT_EQ(image.WordCount(), 8197u);
 }
 
+// write asks before it erases: an end of input (Ctrl-D at a terminal) at the
+// first prompt leaves the PIC as it was and says nothing was sent.
+TEST(CliPrompt, EndOfInputBeforeTheEraseSendsNothing) {
+    const std::string folder = FreshFolder();
+    const std::string pic = folder + "/pic.hex";
+    const std::string hex = folder + "/image.hex";
+    PutFile(hex, Image(16), 0644);
+    ASSERT_EQ(RunCli({"--simulate=" + pic, "--yes", "write", hex}).code, 0);
+    const std::string before = Slurp(pic);
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const std::string errPath = folder + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDONLY | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<std::string> store{TAVLO_CLI_PATH, "--simulate=" + pic, "write", hex};
+    std::vector<char*> argv;
+    for (std::string& arg : store) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    Running run;
+    run.errPath = errPath;
+    ASSERT_EQ(posix_spawn(&run.pid, TAVLO_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Slurp(errPath).find("press Enter: ") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const char endOfInput = 0x04;  // Ctrl-D
+    ASSERT_EQ(::write(master, &endOfInput, 1), 1);
+    EXPECT_EQ(Finish(run), 7);
+    ::close(master);
+    const std::string err = Slurp(errPath);
+    EXPECT_NE(err.find("stopped at the prompt (end of input): nothing was sent"), std::string::npos)
+        << err;
+    EXPECT_EQ(Slurp(pic), before) << "the PIC was erased before the question";
+}
+
 // stderr closed by its reader (| grep -m1): the programming and its verify go
 // on to the end; only the printing stops.
 TEST(CliSignal, AClosedStderrStopsThePrintingNotTheWrite) {
