@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,8 +77,11 @@ int WriteIntoNode(const std::string& path, const std::string& text) {
 }
 
 // A regular file replaced whole through a temporary file beside it. `existing`
-// is the file's status when there is one, to keep its mode and owner.
-int ReplaceFile(const std::string& path, const std::string& text, const struct stat* existing) {
+// is the file's status when there is one, to keep its mode and owner. With
+// `locked`, the new file is locked (flock) from the start and stays open, its
+// descriptor in `*locked`, once renamed into place.
+int ReplaceFile(const std::string& path, const std::string& text, const struct stat* existing,
+                int* locked = nullptr) {
     const std::string pattern = path + ".XXXXXX";
     if (pattern.size() >= sizeof g_pendingName) {
         return ENAMETOOLONG;
@@ -92,7 +96,11 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
         return error;
     }
     int failure = 0;
-    if (existing) {
+    // Nobody else has the new file yet: the lock is taken at once.
+    if (locked != nullptr && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        failure = errno;
+    }
+    if (failure == 0 && existing) {
         // Where the owner cannot be given back (not root), the file stays this
         // user's, as any file a user rewrites does.
         if (::geteuid() == 0 && ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
@@ -101,7 +109,7 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
         if (failure == 0 && ::fchmod(fd, existing->st_mode & 07777) != 0) {
             failure = errno;
         }
-    } else {
+    } else if (failure == 0) {
         // mkstemp makes the file private; give it the mode an ordinary new file gets.
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -115,7 +123,7 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
     if (failure == 0 && ::fsync(fd) != 0) {
         failure = errno;
     }
-    if (::close(fd) != 0 && failure == 0) {
+    if (locked == nullptr && ::close(fd) != 0 && failure == 0) {
         failure = errno;
     }
     if (failure == 0 && ::rename(g_pendingName, path.c_str()) != 0) {
@@ -125,6 +133,13 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
         ::unlink(g_pendingName);
     }
     g_pending = false;
+    if (locked != nullptr) {
+        if (failure == 0) {
+            *locked = fd;
+        } else {
+            ::close(fd);
+        }
+    }
     return failure;
 }
 
@@ -134,7 +149,9 @@ const char* PendingTemporaryFile() {
     return g_pending ? g_pendingName : nullptr;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+namespace {
+
+bool WriteFile(const std::string& path, const std::string& text, std::string& error, int* locked) {
     int failure = 0;
     if (path.empty()) {
         failure = ENOENT;
@@ -147,7 +164,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
         if (failure != 0) {
             // the walk's own error
         } else if (::stat(target.c_str(), &info) != 0) {
-            failure = errno == ENOENT ? ReplaceFile(target, text, nullptr) : errno;
+            failure = errno == ENOENT ? ReplaceFile(target, text, nullptr, locked) : errno;
         } else if (S_ISDIR(info.st_mode)) {
             failure = EISDIR;
         } else if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
@@ -159,12 +176,35 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
             // What the shell's ">" would refuse is refused: a read-only file stays so.
             failure = errno;
         } else {
-            failure = ReplaceFile(target, text, &info);
+            failure = ReplaceFile(target, text, &info, locked);
         }
     }
     if (failure != 0) {
         error = std::strerror(failure);
         return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+    return WriteFile(path, text, error, nullptr);
+}
+
+bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& lock,
+                               std::string& error) {
+    int locked = -1;
+    if (!WriteFile(path, text, error, &locked)) {
+        return false;
+    }
+    if (locked >= 0) {
+        // The new file holds the lock now; the old one, gone from the path, lets go.
+        if (lock.handle >= 0) {
+            ::close(static_cast<int>(lock.handle));
+        }
+        lock.handle = locked;
+        lock.created = false;
     }
     return true;
 }

@@ -48,6 +48,9 @@ int RunStatus(Context& context) {
         return kExitUsage;
     }
     return context.RunOnBoard(Jumper::Normal, [&context] {
+        if (const int code = context.RefuseShortMachineReports(); code != kExitDone) {
+            return code;
+        }
         ops::StatusBytes bytes{};
         const ops::Result result = ops::Status(bytes);
         if (!result.Ok()) {
@@ -73,6 +76,9 @@ int RunVersion(Context& context) {
         return kExitUsage;
     }
     return context.RunOnBoard(Jumper::Normal, [&context] {
+        if (const int code = context.RefuseShortMachineReports(); code != kExitDone) {
+            return code;
+        }
         std::string text;
         const ops::Result result = ops::Version(text);
         if (!result.Ok()) {

@@ -97,6 +97,10 @@ std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seco
 
 int AttachBoard(const std::string& device, uint64_t waitSeconds) {
     const std::vector<BoardListing> boards = WaitForBoards(device, waitSeconds);
+    if (boards.empty() && StopSignal() != 0) {
+        Error("interrupted while waiting for the board: nothing was sent");
+        return 128 + StopSignal();
+    }
     if (boards.empty()) {
         Error(device.empty() ? "no board" : "no board matches --device " + Shown(device));
         return kExitNoBoard;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/interrupt.h"
+#include "machine/machine_reports.h"
 #include "ops/pic_ops.h"
 
 namespace tavlo::cli {
@@ -25,9 +26,15 @@ int Context::ReportOutcome(const ops::Result& result, Jumper jumper,
             Error("no board");
             return kExitNoBoard;
         case ops::Outcome::TransferFailed:
+            if (result.transfer.end == TransferEnd::Stopped && StopSignal() != 0) {
+                Error(std::string("interrupted while waiting for the board's reply") +
+                      (*interrupted ? std::string(": ") + interrupted : std::string()));
+                return 128 + StopSignal();
+            }
             if (result.transfer.end == TransferEnd::TimedOut) {
-                Error(std::string("no reply from the board: is the jumper in the ") +
-                      JumperName(jumper) + " position?");
+                Error("no reply from the board within the time-out (" +
+                      std::to_string(settings.timeoutMs) + " ms): is the jumper in the " +
+                      JumperName(jumper) + " position, or --timeout too short?");
             } else {
                 std::string reason =
                     result.transfer.code ? session.platform->ErrorText(result.transfer.code) : "";
@@ -70,31 +77,54 @@ int Context::ReportOutcome(const ops::Result& result, Jumper jumper,
     return kExitTransferFailed;
 }
 
-bool Context::OperatorStep(const char* text) const {
+int Context::OperatorStep(const char* text, const char* leaves) const {
+    if (StopSignal() != 0) {
+        return Interrupted(leaves);
+    }
     if (!settings.waitForOperator) {
-        return true;
+        return kExitDone;
     }
     std::fprintf(stderr, "%s, then press Enter: ", text);
     std::fflush(stderr);
     std::string line;
     if (!std::getline(std::cin, line)) {
         std::fputc('\n', stderr);
-        Error(StopSignal() != 0 ? "interrupted at the RESET prompt"
-                                : "stopped at the prompt (end of input)");
-        return false;
+        if (StopSignal() != 0) {
+            Error(std::string("interrupted at the RESET prompt: ") + leaves);
+            return 128 + StopSignal();
+        }
+        Error(std::string("stopped at the prompt (end of input): ") + leaves);
+        return kExitNoAnswer;
     }
-    return true;
-}
-
-int Context::StartBootLoader() const {
-    const ops::Result preamble = ops::ReadPreamble();
-    if (!preamble.Ok()) {
-        return ReportOutcome(preamble, Jumper::Programming);
-    }
-    if (!OperatorStep("Press the board's RESET button now")) {
-        return kExitUsage;
+    if (StopSignal() != 0) {
+        return Interrupted(leaves);
     }
     return kExitDone;
+}
+
+int Context::StartBootLoader(const char* leaves) const {
+    if (StopSignal() != 0) {
+        return Interrupted(leaves);
+    }
+    const ops::Result preamble = ops::ReadPreamble();
+    if (!preamble.Ok()) {
+        return ReportOutcome(preamble, Jumper::Programming, leaves);
+    }
+    return OperatorStep("Press the board's RESET button now", leaves);
+}
+
+int Context::RefuseShortMachineReports() const {
+    constexpr unsigned kMachineReportBytes = kStatusByte + kStatusBytes;
+    if (hidCaps.InputReportByteLength >= kMachineReportBytes &&
+        hidCaps.OutputReportByteLength >= kMachineReportBytes) {
+        return kExitDone;
+    }
+    return ReportOutcome({ops::Outcome::ReportsTooShort}, Jumper::Normal);
+}
+
+int Context::Interrupted(const char* leaves) const {
+    Error(std::string("interrupted: ") + leaves);
+    return 128 + StopSignal();
 }
 
 }  // namespace tavlo::cli

@@ -52,9 +52,18 @@ public:
     int ReportOutcome(const ops::Result& result, Jumper jumper, const char* interrupted = "") const;
     // The operator presses RESET on the board; with no terminal to answer on, or
     // with --yes or the simulated board, nobody is waited for.
-    bool OperatorStep(const char* text) const;
+    // `leaves` says what the run has done when it stops there ("nothing was
+    // sent"); kExitDone, kExitNoAnswer at end of input, 128+N for a signal.
+    int OperatorStep(const char* text, const char* leaves) const;
     // Each boot-loader command starts as Read PIC does: the preamble, then RESET.
-    int StartBootLoader() const;
+    // `leaves` as OperatorStep takes it.
+    int StartBootLoader(const char* leaves = "nothing was sent") const;
+    // The machine's commands read the status reply's eight bytes after the
+    // report id, and send commands of as many: a board whose reports are
+    // shorter is refused as the PIC commands refuse it (exit 3, nothing sent).
+    int RefuseShortMachineReports() const;
+    // A stop asked before the next step: says so with what the run leaves, 128+N.
+    int Interrupted(const char* leaves) const;
 };
 
 }  // namespace tavlo::cli

@@ -29,6 +29,8 @@ inline constexpr int kExitTransferFailed = 3;
 inline constexpr int kExitVerifyFailed = 4;
 inline constexpr int kExitHexRefused = 5;
 inline constexpr int kExitRefused = 6;
+// A prompt answered with end of input: the run stops there, saying what it had sent.
+inline constexpr int kExitNoAnswer = 7;
 
 // Why `board` ("the board at PATH") could not be opened: the system's text for
 // `code` (none for 0), and, when the platform says the system refuses this user

@@ -1,5 +1,8 @@
 #include "cli/hex_loading.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "base/file_io.h"
@@ -25,8 +28,18 @@ int LoadImage(Context& context, const std::string& path, HexImage& image) {
         check = LoadHexImage(path, image);
     }
     if (!check.Ok()) {
+        std::string why = HexCheckMessageEnglish(check);
+        if (check.reason == HexCheckReason::CannotOpen && path != "-") {
+            // The system's reason: no such file, no permission...
+            errno = 0;
+            if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+                std::fclose(file);
+            } else if (errno != 0) {
+                why += ": " + std::string(std::strerror(errno));
+            }
+        }
         Error((path == "-" ? std::string("standard input") : Shown(path)) +
-              ": HEX file refused: " + HexCheckMessageEnglish(check));
+              ": HEX file refused: " + why);
         if (check.line != 0) {
             context.errorDetails["line"] = check.line;
         }

@@ -9,6 +9,7 @@
 
 #include "cli/cli_context.h"
 #include "ops/machine_ops.h"
+#include "transport/transport.h"
 
 namespace tavlo::cli {
 namespace {
@@ -35,6 +36,12 @@ public:
         : CliHost(false, false, ""), m_showLog(showLog), m_repeat(repeat) {}
 
     void Log(const std::string& line) override {
+        // A poll whose reply never came logs the busy value set before it: not
+        // the board's word, so not shown.
+        if (!deviceAttached && !line.empty() &&
+            (line[0] == '-' || (line[0] >= '0' && line[0] <= '9'))) {
+            return;
+        }
         if (!m_started && m_repeat > 1) {
             Progress(0, m_repeat);
         }
@@ -90,6 +97,9 @@ int RunMotor(Context& context, const MotorOptions& options) {
     }
     const bool on = options.state == "on";
     return context.RunOnBoard(Jumper::Normal, [&context, on] {
+        if (const int code = context.RefuseShortMachineReports(); code != kExitDone) {
+            return code;
+        }
         const int code = context.ReportOutcome(ops::Motors(on), Jumper::Normal);
         context.result = {{"motors", on ? "on" : "off"}};
         return code;
@@ -108,9 +118,13 @@ int RunCut(Context& context, const CutOptions& options) {
         return kExitUsage;
     }
     return context.RunOnBoard(Jumper::Normal, [&context, &params] {
+        if (const int code = context.RefuseShortMachineReports(); code != kExitDone) {
+            return code;
+        }
         CutHost host(!context.settings.quiet && !context.settings.json, params.repeat);
         const ops::Result result = ops::CutCycle(params, host);
-        if (!context.settings.quiet && !context.settings.json) {
+        // Only what the board said: a cycle that failed has no duration.
+        if (result.Ok() && !context.settings.quiet && !context.settings.json) {
             std::fprintf(stderr, "duration: %lld us (cut command and step data%s)\n",
                          static_cast<long long>(result.micros),
                          params.repeat > 1 ? ", last repetition" : "");

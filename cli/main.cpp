@@ -30,7 +30,8 @@ std::string Footer() {
     return "The RESET prompt: read, erase, write, verify and blank-check start the board's boot\n"
            "loader, then stop at \"Press the board's RESET button now, then press Enter\": with\n"
            "the jumper in programming position, press RESET on the board, then Enter. write\n"
-           "stops there a second time before it verifies. --yes, or no terminal on standard\n"
+           "asks before it erases, and stops there a second time before it verifies. --yes, or no "
+           "terminal on standard\n"
            "input, assumes RESET was pressed and does not stop. The simulated board stops as a\n"
            "real one does.\n"
            "\n"
@@ -40,14 +41,16 @@ std::string Footer() {
            "Exit codes:\n"
            "  0  done\n"
            "  1  usage error (unknown option or command, a number out of range, a missing\n"
-           "     argument), or the RESET prompt answered with end of input\n"
+           "     argument)\n"
            "  2  no board (none within --wait, several and no --device, or --device matches none)\n"
            "  3  transfer failed (write refused, no reply within the time-out, board gone)\n"
            "  4  verify: the PIC differs from the file; blank-check: the PIC is not blank\n"
            "  5  the HEX file is refused (unreadable, not a regular file, too large,\n"
            "     malformed, words the PIC lacks), or the output cannot be written\n"
            "  6  the boot loader refused a record\n"
-           "  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP)\n";
+           "  7  a prompt answered with end of input (stderr says what was sent before)\n"
+           "  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP);\n"
+           "     a signal once the work is done changes nothing\n";
 }
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
@@ -196,9 +199,8 @@ int Main(int argc, char** argv) {
             code = kExitHexRefused;
         }
     }
-    if (StopSignal() != 0) {
-        return 128 + StopSignal();
-    }
+    // A stop that came once the work was done changes nothing: the run ended as
+    // it says. A stop that ended the work returned 128+N where it did.
     return code;
 }
 

@@ -7,9 +7,11 @@
 
 #include "base/atomic_file.h"
 #include "cli/cli_context.h"
+#include "cli/interrupt.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
+#include "transport/transport.h"
 
 namespace tavlo::cli {
 namespace {
@@ -164,7 +166,8 @@ int RunRead(Context& context, const ReadOptions& options) {
         if (const int code = LoadImage(context, options.output, written); code != kExitDone) {
             return code;
         }
-        if (const int code = context.StartBootLoader(); code != kExitDone) {
+        if (const int code = context.StartBootLoader("the file is written, not verified");
+            code != kExitDone) {
             return code;
         }
         return Compare(context, HexImageWords(written));
@@ -177,13 +180,41 @@ int RunErase(Context& context) {
         return kExitUsage;
     }
     return context.RunOnBoard(Jumper::Programming, [&context] {
+        context.result = {{"erased", false}};
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
         }
-        const int code = context.ReportOutcome(ops::Erase(), Jumper::Programming);
+        // One report, sent whole: a stop that comes once it is sent changes nothing.
+        const int code = context.ReportOutcome(ops::Erase(), Jumper::Programming,
+                                               "the erase was sent: the PIC may be erased");
         context.result = {{"erased", code == kExitDone}};
+        if (code == kExitDone && !context.settings.quiet) {
+            std::fputs("erased\n", stderr);
+        }
         return code;
     });
+}
+
+// With --simulate-fault=refuse-record the second data report is refused; a
+// file that makes one only has that one refused, so that the rehearsal ends as
+// it says whatever the file.
+void RehearseRefusalOn(Context& context, const HexImage& image) {
+    if (context.session.simulated == nullptr ||
+        context.settings.fault != sim::RehearsedFault::RefuseRecord) {
+        return;
+    }
+    sim::Board* board = context.session.simulated->BoardAt(AttachedDevicePath());
+    const uint32_t perReport = HexWordsPerReport(hidCaps.OutputReportByteLength);
+    if (board == nullptr || perReport == 0) {
+        return;
+    }
+    uint64_t reports = 0;
+    for (const HexImageRecord& record : image.records) {
+        reports += (record.count + perReport - 1) / perReport;
+    }
+    if (reports < 2) {
+        board->refuseDataReportAt = 0;
+    }
 }
 
 int RunWrite(Context& context, const WriteOptions& options) {
@@ -191,27 +222,43 @@ int RunWrite(Context& context, const WriteOptions& options) {
     if (const int code = LoadCheckedImage(context, options.file, image, true); code != kExitDone) {
         return code;
     }
+    // A stop while the file was still being read (write -): nothing goes out.
+    if (StopSignal() != 0) {
+        return context.Interrupted("nothing was sent");
+    }
     return context.RunOnBoard(Jumper::Programming, [&context, &options, &image] {
         const std::vector<HexWord> words = HexImageWords(image);
         const uint16_t checksum = ImageChecksum(words);
-        context.result = {{"file", options.file},       {"erased", !options.noErase},
+        context.result = {{"file", options.file},       {"erased", false},
                           {"words", image.WordCount()}, {"records", image.records.size()},
                           {"checksum", checksum},       {"verified", false}};
-        // Erased first, as the window's Erase PIC does (its question is the
-        // command itself): a verify compares the file's words only, and the old
-        // firmware beyond a shorter new one would stay and pass for verified.
-        if (!options.noErase) {
-            const ops::Result preamble = ops::ReadPreamble();
-            if (!preamble.Ok()) {
-                return context.ReportOutcome(preamble, Jumper::Programming);
-            }
-            const ops::Result erased = ops::Erase();
-            if (!erased.Ok()) {
-                return context.ReportOutcome(erased, Jumper::Programming);
-            }
-        }
+        RehearseRefusalOn(context, image);
+        // The operator is asked first: a stop or an end of input at the prompt
+        // leaves the PIC as it was.
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
+        }
+        // Erased next, as the window's Erase PIC does: a verify compares the
+        // file's words only, and the old firmware beyond a shorter new one would
+        // stay and pass for verified.
+        const char* leaves = "nothing was sent";
+        if (!options.noErase) {
+            const ops::Result erased = ops::Erase();
+            if (!erased.Ok()) {
+                return context.ReportOutcome(erased, Jumper::Programming,
+                                             "the erase was sent: the PIC may be erased");
+            }
+            context.result["erased"] = true;
+            leaves = "the PIC is erased, nothing was programmed";
+            // Each boot-loader command starts with the preamble, as in the window.
+            const ops::Result preamble = ops::ReadPreamble();
+            if (!preamble.Ok()) {
+                return context.ReportOutcome(preamble, Jumper::Programming, leaves);
+            }
+        }
+        // The last moment a stop leaves the PIC's words as they are.
+        if (StopSignal() != 0) {
+            return context.Interrupted(leaves);
         }
         ops::Result result;
         uint64_t wordsDone = 0;
@@ -245,7 +292,8 @@ int RunWrite(Context& context, const WriteOptions& options) {
             return kExitDone;
         }
         // As the window's first Read PIC after Write PIC: the preamble and RESET again.
-        if (const int code = context.StartBootLoader(); code != kExitDone) {
+        if (const int code = context.StartBootLoader("the PIC is programmed, not verified");
+            code != kExitDone) {
             return code;
         }
         const int code = Compare(context, words);

@@ -6,6 +6,7 @@
 #include "base/file_io.h"
 #include "cli/cli_text.h"
 #include "cli/interrupt.h"
+#include "transport/wait_stop.h"
 
 namespace tavlo::cli {
 namespace {
@@ -28,7 +29,7 @@ void CliHost::Log(const std::string& line) {
 }
 
 void CliHost::Pause(uint32_t millis) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(millis));
+    hid::PauseUnlessStopped(static_cast<int>(millis));  // a stop ends it early
 }
 
 bool CliHost::Progress(uint64_t done, uint64_t total) {

@@ -77,9 +77,12 @@ int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command) {
     if (session.picStore) {
         std::string error;
         if (!session.picStore->SaveIfChanged(error)) {
-            Error("simulated PIC: " + ShownIn(error, options.simulateFile));
+            // The board's work is done; only its record on disk failed: an
+            // output error, not a transfer one.
+            Error("simulated PIC: " + ShownIn(error, options.simulateFile) +
+                  (code == kExitDone ? ": the run is done, its memory file is not saved" : ""));
             if (code == kExitDone) {
-                code = kExitTransferFailed;
+                code = kExitHexRefused;
             }
         }
     }

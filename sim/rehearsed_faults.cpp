@@ -5,9 +5,9 @@
 namespace tavlo::sim {
 namespace {
 
-// The unplug comes while a reply is awaited: at the first one of a machine
+// The unplug comes while a reply is awaited at the first one of a machine
 // command; in programming position after the boot loader's three-read preamble,
-// at the first reply of the work itself (a read, or the first record's status).
+// at the first report of the work itself (an erase, a read, a record).
 constexpr int kReadsBeforeUnplugNormal = 0;
 constexpr int kReadsBeforeUnplugProgramming = 3;
 // A real board's exchange costs about 3 ms on USB: a whole-PIC write then
@@ -19,10 +19,13 @@ constexpr int kSlowReplyMs = 3;
 const std::vector<RehearsedFaultInfo>& RehearsedFaults() {
     static const std::vector<RehearsedFaultInfo> faults = {
         {RehearsedFault::Silent, "silent", "the board never replies (exit 3)"},
+        {RehearsedFault::NoReply, "no-reply",
+         "the board never replies, and each reply is awaited for the whole --timeout as from a "
+         "real board: a stop ends the wait (exit 3, or 128+N)"},
         {RehearsedFault::Busy, "busy",
          "the machine always reports busy: cut gives up after 30 s (exit 3)"},
         {RehearsedFault::RefuseRecord, "refuse-record",
-         "the boot loader refuses the second record (exit 6)"},
+         "the boot loader refuses the second record (the only one in a one-record file; exit 6)"},
         {RehearsedFault::Mismatch, "mismatch",
          "the first word is programmed wrong, so the verify fails (exit 4)"},
         {RehearsedFault::Unplug, "unplug", "the board vanishes in the middle of the run (exit 3)"},
@@ -51,6 +54,10 @@ void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jump
         case RehearsedFault::Silent:
             device.faults.silent = true;
             break;
+        case RehearsedFault::NoReply:
+            device.faults.silent = true;
+            platform.realTimeouts = true;
+            break;
         case RehearsedFault::Busy:
             device.board->idleStatus = 0x7F;
             break;
@@ -61,8 +68,13 @@ void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jump
             device.board->corruptWordAt = 0;
             break;
         case RehearsedFault::Unplug:
-            device.faults.vanishAtRead =
-                jumper == Jumper::Normal ? kReadsBeforeUnplugNormal : kReadsBeforeUnplugProgramming;
+            if (jumper == Jumper::Normal) {
+                device.faults.vanishAtRead = kReadsBeforeUnplugNormal;
+            } else {
+                // At the first report after the preamble, sent or read: an erase
+                // is a report sent alone and meets the unplug as a read does.
+                device.faults.vanishAtReport = 2 * kReadsBeforeUnplugProgramming;
+            }
             break;
         case RehearsedFault::NoBoard:
             device.present = false;

@@ -1,7 +1,6 @@
 #include "transport/hid_platform.h"
 
-#include <chrono>
-#include <thread>
+#include "transport/wait_stop.h"
 
 namespace tavlo::hid {
 
@@ -10,9 +9,7 @@ std::string Platform::CanonicalDevicePath(const std::string& path) const {
 }
 
 void Platform::Pause(int millis) {
-    if (millis > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-    }
+    PauseUnlessStopped(millis);
 }
 
 }  // namespace tavlo::hid

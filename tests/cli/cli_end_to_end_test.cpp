@@ -191,12 +191,23 @@ TEST_P(CliExitCode, MatchesTheDocumentedCode) {
                             ":080008000500060007000800D6\n:00000001FF\n");
         } else if (arg == "@bad") {
             arg = WriteFile("bad.hex", ":020000000100FD\n:0200000002\n:00000001FF\n");
+        } else if (arg == "@empty") {
+            arg = WriteFile("empty.hex", "; nothing\n:00000001FF\n");
+        } else if (arg == "@one") {
+            arg = WriteFile("one.hex", ":020000000100FD\n:00000001FF\n");
+        } else if (arg == "@nocolon") {
+            arg = WriteFile("nocolon.hex", ":020000000100FD\n020002000200FA\n:00000001FF\n");
+        } else if (arg == "@missing") {
+            arg = TempName("no-such-dir/missing.hex");
         }
     }
     const CliRun run = RunCli(args, c.env);
     std::remove(word2010.c_str());
     std::remove(sample.c_str());
     std::remove(bad.c_str());
+    for (const char* name : {"empty.hex", "one.hex", "nocolon.hex"}) {
+        std::remove(TempName(name).c_str());
+    }
     EXPECT_EQ(run.code, c.code) << run.err;
     EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
 }
@@ -258,16 +269,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  2,
                  "no board matches --device /dev/hidraw9"},
-        ExitCase{"NoReplyToStatus",
-                 {"--simulate", "--simulate-fault=silent", "status"},
-                 {},
-                 3,
-                 "no reply from the board: is the jumper in the normal position?"},
+        ExitCase{
+            "NoReplyToStatus",
+            {"--simulate", "--simulate-fault=silent", "status"},
+            {},
+            3,
+            "no reply from the board within the time-out (6000 ms): is the jumper in the normal "
+            "position, or --timeout too short?"},
         ExitCase{"NoReplyToRead",
                  {"--simulate", "--simulate-fault=silent", "read"},
                  {},
                  3,
-                 "no reply from the board: is the jumper in the programming position?"},
+                 "no reply from the board within the time-out (6000 ms): is the jumper in the "
+                 "programming position, or --timeout too short?"},
         ExitCase{"FileMissing", {"--simulate", "verify", "/nonexistent/x.hex"}, {}, 5, "refused"},
         // No word 0x2010 exists: refused before anything is sent, not by the
         // boot loader halfway through.
@@ -297,6 +311,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  3,
                  "transfer failed: "},
+        // Nothing the PIC would hold: no erase, no "verified".
+        ExitCase{"WriteOfNoWords",
+                 {"--simulate", "write", "@empty"},
+                 {},
+                 5,
+                 "HEX file refused: the file holds no words for the PIC"},
+        ExitCase{"VerifyOfNoWords",
+                 {"--simulate", "verify", "@empty"},
+                 {},
+                 5,
+                 "HEX file refused: the file holds no words for the PIC"},
+        ExitCase{"CheckOfNoWords", {"check", "@empty"}, {}, 5, "the file holds no words"},
+        ExitCase{"RecordThatLostItsColon",
+                 {"--simulate", "write", "@nocolon"},
+                 {},
+                 5,
+                 "line 2: a record without the ':' it must begin with"},
+        ExitCase{"UnopenableFileSaysWhy",
+                 {"check", "@missing"},
+                 {},
+                 5,
+                 "the file cannot be opened: No such file or directory"},
+        ExitCase{"FaultRefuseRecordOfAOneRecordFile",
+                 {"--simulate", "--simulate-fault=refuse-record", "write", "@one"},
+                 {},
+                 6,
+                 "refused the record at word 0x0000 (line 1)"},
+        ExitCase{"FaultUnplugOnErase",
+                 {"--simulate", "--simulate-fault=unplug", "erase"},
+                 {},
+                 3,
+                 "transfer failed: "},
         ExitCase{"FaultUnplugOnStatus",
                  {"--simulate", "--simulate-fault=unplug", "status"},
                  {},
@@ -309,6 +355,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "busy"},
         ExitCase{"CheckBadFile", {"check", "@bad"}, {}, 5, "HEX file refused: line 2: "}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+// A cut on a board that never answers: no status or duration the board did
+// not give, only the failure.
+TEST(CliCut, ASilentBoardShowsOnlyTheFailure) {
+    const CliRun run =
+        RunCli({"--simulate", "--simulate-fault=silent", "--timeout", "50", "cut", "forward"});
+    EXPECT_EQ(run.code, 3);
+    EXPECT_EQ(run.err.find("status:"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("duration:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("no reply from the board"), std::string::npos) << run.err;
+}
 
 }  // namespace
 }  // namespace tavlo::test

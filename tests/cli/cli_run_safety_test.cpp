@@ -191,10 +191,16 @@ TEST(CliSignal, AReadOrVerifyStoppedHalfwaySaysWhatItLeaves) {
         const char* name;
         std::vector<std::string> command;
         const char* said;
+        const char* shown;  // the progress that shows the work under way
     };
-    for (const Case& c :
-         {Case{"Read", {"read", "-o", "backup.hex"}, " of 8200 words: nothing was written"},
-          Case{"Verify", {"verify", "image.hex"}, " of 8192 words: the PIC was not verified"}}) {
+    for (const Case& c : {Case{"Read",
+                               {"read", "-o", "backup.hex"},
+                               " of 8200 words: nothing was written",
+                               " words"},
+                          Case{"Verify",
+                               {"verify", "image.hex"},
+                               " of 8192 words: the PIC was not verified",
+                               "words compared"}}) {
         SCOPED_TRACE(c.name);
         const std::string folder = FreshFolder();
         const std::string pic = folder + "/pic.hex";
@@ -203,7 +209,7 @@ TEST(CliSignal, AReadOrVerifyStoppedHalfwaySaysWhatItLeaves) {
         for (const std::string& arg : c.command) {
             args.push_back(arg.ends_with(".hex") ? folder + "/" + arg : arg);
         }
-        const Running run = StartAndStop(args, folder + "/err", " words", SIGINT);
+        const Running run = StartAndStop(args, folder + "/err", c.shown, SIGINT);
         EXPECT_EQ(Finish(run), 128 + SIGINT);
         const std::string err = Slurp(run.errPath);
         EXPECT_NE(err.find("interrupted after "), std::string::npos) << err;
@@ -214,6 +220,111 @@ TEST(CliSignal, AReadOrVerifyStoppedHalfwaySaysWhatItLeaves) {
         EXPECT_EQ(entries, (std::set<std::string>{"err", "image.hex"}))
             << "a backup or a temporary file was left behind";
     }
+}
+
+// A board that never replies, and a time-out of an hour: the stop ends the
+// wait for the reply at once and says so. Bounded: a run still going after 20 s
+// is killed and the case fails.
+TEST(CliSignal, AStopEndsTheWaitForTheBoardsReply) {
+    const struct {
+        const char* name;
+        std::vector<std::string> command;
+        const char* said;
+    } cases[] = {
+        {"Status", {"status"}, "interrupted while waiting for the board's reply\n"},
+        {"Cut", {"cut", "forward"}, "interrupted while waiting for the board's reply\n"},
+        {"Read",
+         {"read", "--words", "4"},
+         "interrupted while waiting for the board's reply: "
+         "nothing was sent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = FreshFolder();
+        std::vector<std::string> args{"--simulate", "--simulate-fault=no-reply", "--trace",
+                                      "--timeout", "3600000"};
+        args.insert(args.end(), c.command.begin(), c.command.end());
+        // The trace's first line is the first report sent: its reply is awaited.
+        const Running run = StartAndStop(args, folder + "/err", " > ", SIGINT);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (::waitpid(run.pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(run.pid, SIGKILL);
+                ::waitpid(run.pid, &status, 0);
+                ADD_FAILURE() << "still waiting for the reply after the stop";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+        const std::string err = Slurp(run.errPath);
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
+}
+
+// Once the work is done, a stop changes nothing: the erase sent, the backup
+// written whole, the run ends with 0. The stop comes as the work ends.
+TEST(CliSignal, AStopAfterTheWorkChangesNothing) {
+    const std::string folder = FreshFolder();
+    const std::string pic = folder + "/pic.hex";
+    const std::string backup = folder + "/backup.hex";
+    // The last progress line (8200 of 8200) comes after the last exchange.
+    const Running run = StartAndStop(
+        {"--simulate=" + pic, "--simulate-fault=slow", "--progress", "read", "-o", backup},
+        folder + "/err", "8200/8200", SIGINT);
+    EXPECT_EQ(Finish(run), 0) << Slurp(run.errPath);
+    HexImage image;
+    EXPECT_TRUE(LoadHexImage(backup, image).Ok());
+    EXPECT_EQ(image.WordCount(), 8197u);
+}
+
+// write asks before it erases: an end of input (Ctrl-D at a terminal) at the
+// first prompt leaves the PIC as it was and says nothing was sent.
+TEST(CliPrompt, EndOfInputBeforeTheEraseSendsNothing) {
+    const std::string folder = FreshFolder();
+    const std::string pic = folder + "/pic.hex";
+    const std::string hex = folder + "/image.hex";
+    PutFile(hex, Image(16), 0644);
+    ASSERT_EQ(RunCli({"--simulate=" + pic, "--yes", "write", hex}).code, 0);
+    const std::string before = Slurp(pic);
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const std::string errPath = folder + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDONLY | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::vector<std::string> store{TAVLO_CLI_PATH, "--simulate=" + pic, "write", hex};
+    std::vector<char*> argv;
+    for (std::string& arg : store) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    Running run;
+    run.errPath = errPath;
+    ASSERT_EQ(posix_spawn(&run.pid, TAVLO_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Slurp(errPath).find("press Enter: ") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const char endOfInput = 0x04;  // Ctrl-D
+    ASSERT_EQ(::write(master, &endOfInput, 1), 1);
+    EXPECT_EQ(Finish(run), 7);
+    ::close(master);
+    const std::string err = Slurp(errPath);
+    EXPECT_NE(err.find("stopped at the prompt (end of input): nothing was sent"), std::string::npos)
+        << err;
+    EXPECT_EQ(Slurp(pic), before) << "the PIC was erased before the question";
 }
 
 // stderr closed by its reader (| grep -m1): the programming and its verify go
