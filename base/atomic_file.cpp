@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,8 +114,11 @@ bool FolderTakesNoFile(const std::string& path) {
 }
 
 // A regular file replaced whole through a temporary file beside it. `existing`
-// is the file's status when there is one, to keep its mode and owner.
-int ReplaceFile(const std::string& path, const std::string& text, const struct stat* existing) {
+// is the file's status when there is one, to keep its mode and owner. With
+// `locked`, the new file is locked (flock) from the start and stays open, its
+// descriptor in `*locked`, once renamed into place.
+int ReplaceFile(const std::string& path, const std::string& text, const struct stat* existing,
+                int* locked = nullptr) {
     // A short name of its own beside the target: a name that is legal as it
     // stands must not become too long for the folder.
     const std::string pattern = Folder(path) + "/.tavlo-XXXXXX";
@@ -131,7 +135,11 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
         return error;
     }
     int failure = 0;
-    if (existing) {
+    // Nobody else has the new file yet: the lock is taken at once.
+    if (locked != nullptr && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        failure = errno;
+    }
+    if (failure == 0 && existing) {
         // Where the owner cannot be given back (not root), the file stays this
         // user's, as any file a user rewrites does.
         if (::geteuid() == 0 && ::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
@@ -140,7 +148,7 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
         if (failure == 0 && ::fchmod(fd, existing->st_mode & 07777) != 0) {
             failure = errno;
         }
-    } else {
+    } else if (failure == 0) {
         // mkstemp makes the file private; give it the mode an ordinary new file gets.
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -154,7 +162,7 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
     if (failure == 0 && ::fsync(fd) != 0) {
         failure = errno;
     }
-    if (::close(fd) != 0 && failure == 0) {
+    if (locked == nullptr && ::close(fd) != 0 && failure == 0) {
         failure = errno;
     }
     if (failure == 0 && ::rename(g_pendingName, path.c_str()) != 0) {
@@ -164,6 +172,13 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
         ::unlink(g_pendingName);
     }
     g_pending = false;
+    if (locked != nullptr) {
+        if (failure == 0) {
+            *locked = fd;
+        } else {
+            ::close(fd);
+        }
+    }
     return failure;
 }
 
@@ -242,8 +257,10 @@ bool CheckWriteTarget(const std::string& path, std::string& error) {
     return !Failed(PlanWrite(path, target, plan, error), error);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
-                         const std::function<void()>& waiting) {
+namespace {
+
+bool WriteFile(const std::string& path, const std::string& text, std::string& error,
+               const std::function<void()>& waiting, int* locked) {
     std::string target;
     Plan plan{};
     if (Failed(PlanWrite(path, target, plan, error), error)) {
@@ -264,11 +281,35 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
         case Plan::Replace: {
             struct stat info {};
             const bool exists = plan == Plan::Replace && ::stat(target.c_str(), &info) == 0;
-            failure = ReplaceFile(target, text, exists ? &info : nullptr);
+            failure = ReplaceFile(target, text, exists ? &info : nullptr, locked);
             break;
         }
     }
     return !Failed(failure, error);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
+                         const std::function<void()>& waiting) {
+    return WriteFile(path, text, error, waiting, nullptr);
+}
+
+bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& lock,
+                               std::string& error) {
+    int locked = -1;
+    if (!WriteFile(path, text, error, {}, &locked)) {
+        return false;
+    }
+    if (locked >= 0) {
+        // The new file holds the lock now; the old one, gone from the path, lets go.
+        if (lock.handle >= 0) {
+            ::close(static_cast<int>(lock.handle));
+        }
+        lock.handle = locked;
+        lock.created = false;
+    }
+    return true;
 }
 
 }  // namespace tavlo

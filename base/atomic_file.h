@@ -27,6 +27,8 @@
 #include <functional>
 #include <string>
 
+#include "base/file_io.h"
+
 namespace tavlo {
 
 // False, with the reason in `error` (English, the system's text where there is
@@ -41,6 +43,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 // command can refuse a path before its long work. A FIFO's reader is looked
 // for only when writing: opening it now would end the reader's input.
 bool CheckWriteTarget(const std::string& path, std::string& error);
+
+// The same for a file the caller holds with LockFile: a new file is locked
+// before it is renamed into place, and `lock` then holds it (the old lock
+// released), so no other program can take the path between the rename and
+// the lock. Where the lock stays with the path (Windows), or the text is
+// written into the file in place, `lock` is kept as it was.
+bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& lock,
+                               std::string& error);
 
 // The temporary file being written right now, or null: a signal handler that
 // ends the process removes it (async-signal-safe to read).

@@ -136,6 +136,12 @@ bool CheckWriteTarget(const std::string& path, std::string& error) {
     return true;
 }
 
+// The lock is PATH.lock beside the file: it holds the path through the rename.
+bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& /*lock*/,
+                               std::string& error) {
+    return WriteFileAtomically(path, text, error);
+}
+
 // Not kept here: the command line's second stop signal ends the process on
 // this system without a handler that could remove it.
 const char* PendingTemporaryFile() {

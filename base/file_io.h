@@ -46,10 +46,6 @@ struct FileLock {
 // removes when the lock ends. InUse when another program holds it; Failed, with
 // the system's text in `error`, when it cannot be opened.
 LockTake LockFile(const std::string& path, FileLock& lock, std::string& error);
-// Whether a lock taken by LockFile still holds the file at its path once a new
-// file was renamed into place: on Windows, where it is PATH.lock beside it; not
-// on POSIX, where flock stays with the file it locked, now gone from the path.
-bool LockStaysWithPath();
 // Releases the lock; with `removeCreated`, a file made for the lock is removed
 // first (while still locked, so that nobody has taken it meanwhile).
 void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated);

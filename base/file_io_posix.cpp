@@ -122,10 +122,6 @@ LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
     return LockTake::Failed;
 }
 
-bool LockStaysWithPath() {
-    return false;
-}
-
 void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated) {
     if (lock.handle < 0) {
         return;

@@ -173,10 +173,6 @@ LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
     return LockTake::Taken;
 }
 
-bool LockStaysWithPath() {
-    return true;
-}
-
 void UnlockFile(FileLock& lock, const std::string& /*path*/, bool /*removeCreated*/) {
     if (lock.handle == -1) {
         return;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/atomic_file.h"
+#include "transport/wait_stop.h"
 
 namespace tavlo::cli {
 namespace {
@@ -25,11 +26,13 @@ void OnStopSignal(int signal) {
     ::signal(signal, OnStopSignal);  // the system resets it before the call
 #endif
     g_stopSignal = signal;
+    hid::RequestWaitStop();  // a wait for the board's reply ends now
 }
 
 }  // namespace
 
 void CatchStopSignals() {
+    hid::EnableWaitStop();
 #ifdef _WIN32
     for (int signal : {SIGINT, SIGTERM}) {
         ::signal(signal, OnStopSignal);

@@ -1,10 +1,10 @@
 #pragma once
 // SIGINT, SIGTERM and SIGHUP end a run the way the run chooses: the signal is
 // kept in a flag that the operations' progress callback reads, so the exchange
-// in flight finishes, the operator is told how far the run got, and the exit
-// code is 128 + the signal's number. A second signal ends the run at once
-// (removing a temporary file being written). SIGPIPE is ignored: a closed
-// stdout or stderr stops the printing, never the programming.
+// in flight finishes (a wait for the board's reply ends at once), the operator
+// is told how far the run got, and the exit code is 128 + the signal's number. A second signal ends
+// the run at once (removing a temporary file being written). SIGPIPE is ignored: a closed stdout or
+// stderr stops the printing, never the programming.
 
 namespace tavlo::cli {
 

@@ -53,12 +53,47 @@ HexCheckReason CheckRecord(const HexRecord& record) {
     }
 }
 
+// A line of hexadecimal digits only (blanks and terminator aside) that reads as
+// a good record with ':' before it: a record whose colon was lost in a transfer
+// or an editor, not a comment. Passed over, it would leave its words out.
+bool LostItsColon(const char* text, std::size_t length) {
+    std::size_t begin = 0;
+    while (begin < length && (text[begin] == ' ' || text[begin] == '\t')) {
+        ++begin;
+    }
+    std::size_t end = length;
+    while (end > begin && (text[end - 1] == '\r' || text[end - 1] == '\n' || text[end - 1] == ' ' ||
+                           text[end - 1] == '\t')) {
+        --end;
+    }
+    if (end == begin || end - begin + 1 >= kHexLineCapacity) {
+        return false;
+    }
+    char withColon[kHexLineCapacity];
+    withColon[0] = ':';
+    for (std::size_t i = begin; i < end; ++i) {
+        const char c = text[i];
+        const bool digit =
+            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (!digit) {
+            return false;
+        }
+        withColon[1 + i - begin] = c;
+    }
+    HexRecord record;
+    ParseHexLine(withColon, end - begin + 1, record);
+    return record.error == HexLineError::None && CheckRecord(record) == HexCheckReason::None;
+}
+
 // The verdict on one piece without regard to the rest of the file. A good
 // record holds no control character (its blanks and terminator are allowed), so
 // only lines that are not good records are searched for one.
 HexCheckReason CheckPiece(const char* text, std::size_t length, HexRecord& record) {
     ParseHexLine(text, length, record);
     const HexCheckReason reason = CheckRecord(record);
+    if (record.error == HexLineError::NotARecord && LostItsColon(text, length)) {
+        return HexCheckReason::MissingColon;
+    }
     if (record.error != HexLineError::None && HasControlCharacter(text, length)) {
         return HexCheckReason::ControlCharacter;
     }
@@ -103,8 +138,12 @@ HexCheckResult HexFileCheck::Piece(const char* text, std::size_t length, bool co
     if (m_record.error == HexLineError::NotARecord) {
         return {};
     }
+    if (m_endSeen) {
+        // Whatever follows the end record, a reader that stops there loses it.
+        return {HexCheckReason::AfterEnd, m_lineNumber};
+    }
     m_anyRecord = true;
-    m_endSeen = m_endSeen || m_record.recordType == kHexEndOfFile;
+    m_endSeen = m_record.recordType == kHexEndOfFile;
     if (m_record.recordType != kHexData || m_record.byteCount == 0) {
         return {};
     }
@@ -127,6 +166,7 @@ HexCheckResult HexFileCheck::Piece(const char* text, std::size_t length, bool co
             return result;
         }
     }
+    m_anyWord = true;
     for (uint32_t i = 0; i < m_record.byteCount / 2u; ++i) {
         const uint32_t word = first + i;
         const auto value =
@@ -151,6 +191,9 @@ HexCheckResult HexFileCheck::Finish() const {
     }
     if (!m_endSeen) {
         return {HexCheckReason::MissingEnd};
+    }
+    if (m_picWordsOnly && !m_anyWord) {
+        return {HexCheckReason::NoWords};
     }
     return {};
 }

@@ -40,6 +40,9 @@ enum class HexCheckReason {
     TooLarge,          // above kHexMaxFileBytes
     OutsideMemory,     // a word the PIC does not have (`word`)
     DataEeprom,        // a word where PIC tools put data EEPROM (`word`)
+    NoWords,           // records, but not one data word: nothing to program or compare
+    MissingColon,      // only hexadecimal digits, a good record once ':' is put before them
+    AfterEnd,          // a record after the end-of-file record
 };
 
 struct HexCheckResult {
@@ -58,7 +61,8 @@ struct HexCheckResult {
 };
 
 // The verdict on one line as the reader would see it; None for a good record and
-// for a comment line (no ':' as its first character other than a blank).
+// for a comment line (no ':' as its first character other than a blank), unless
+// the line is a good record that lost its ':' (MissingColon).
 HexCheckReason CheckHexLine(const char* text, std::size_t length);
 
 // The whole-file check fed one piece at a time, as HexLineInput delivers them,
@@ -67,8 +71,10 @@ HexCheckReason CheckHexLine(const char* text, std::size_t length);
 // file.
 class HexFileCheck {
 public:
-    // `picWordsOnly`: words outside the memory the utility reads and backs up
-    // (program memory, ID words, configuration word) refuse the file.
+    // `picWordsOnly`: the file is meant for the PIC. Words outside the memory
+    // the utility reads and backs up (program memory, ID words, configuration
+    // word) refuse it, and so does a file without a single data word (a write
+    // would erase the PIC and program nothing).
     explicit HexFileCheck(bool picWordsOnly = true);
     ~HexFileCheck();
     HexFileCheck(const HexFileCheck&) = delete;
@@ -94,6 +100,7 @@ private:
     bool m_startsLine = true;
     bool m_anyRecord = false;
     bool m_endSeen = false;
+    bool m_anyWord = false;
     bool m_picWordsOnly = true;
 };
 

@@ -27,6 +27,9 @@ std::string HexCheckMessageEnglish(const HexCheckResult& result) {
                       result.word, static_cast<unsigned long long>(result.otherLine));
         return "line " + std::to_string(result.line) + word;
     }
+    if (result.reason == HexCheckReason::AfterEnd) {
+        return reason + ", line " + std::to_string(result.line);
+    }
     if (result.line == 0) {
         return reason;
     }

@@ -48,6 +48,12 @@ constexpr ReasonTexts kReasonTexts[] = {
      "a word the PIC does not have"},
     {HexCheckReason::DataEeprom, "données EEPROM, que ce programme ne programme pas",
      "data EEPROM, which is not programmed here"},
+    {HexCheckReason::NoWords, "le fichier ne contient aucun mot pour le PIC",
+     "the file holds no words for the PIC"},
+    {HexCheckReason::MissingColon, "enregistrement sans le « : » qui doit le commencer",
+     "a record without the ':' it must begin with"},
+    {HexCheckReason::AfterEnd, "enregistrement après l'enregistrement de fin de fichier",
+     "after the end record"},
 };
 
 const ReasonTexts* RowOf(HexCheckReason reason) {

@@ -44,7 +44,8 @@ bool LoadSimulatedPic(const std::string& path, PicMemory& memory, std::string& e
     return true;
 }
 
-bool SaveSimulatedPic(const std::string& path, const PicMemory& memory, std::string& error) {
+bool SaveSimulatedPic(const std::string& path, const PicMemory& memory, std::string& error,
+                      tavlo::FileLock* lock) {
     std::vector<tavlo::HexWord> words;
     words.reserve(kProgramWords + kConfigWords);
     for (uint32_t address = 0; address < kConfigBase + kConfigWords; ++address) {
@@ -53,7 +54,9 @@ bool SaveSimulatedPic(const std::string& path, const PicMemory& memory, std::str
         }
     }
     std::string reason;
-    if (!tavlo::WriteFileAtomically(path, tavlo::FormatHexWords(words), reason)) {
+    const std::string text = tavlo::FormatHexWords(words);
+    if (!(lock != nullptr ? tavlo::WriteLockedFileAtomically(path, text, *lock, reason)
+                          : tavlo::WriteFileAtomically(path, text, reason))) {
         error = path + ": " + reason;
         return false;
     }
@@ -85,30 +88,11 @@ SimulatedPicFile::Take SimulatedPicFile::TakeAndLoad(PicMemory& memory, std::str
 }
 
 bool SimulatedPicFile::Save(const PicMemory& memory, std::string& error) {
-    const bool saved = SaveSimulatedPic(m_path, memory, error);
+    // The new file is locked before it is renamed into place: no other program
+    // can take the path between the save and the lock.
+    const bool saved = SaveSimulatedPic(m_path, memory, error, Held() ? &m_lock : nullptr);
     m_saved = m_saved || saved;
-    if (tavlo::LockStaysWithPath()) {
-        return saved;
-    }
-    // The save renamed a new file into place and the lock stayed with the old
-    // one, so the new file is locked afterwards.
-    tavlo::FileLock renewed;
-    std::string reason;
-    switch (tavlo::LockFile(m_path, renewed, reason)) {
-        case tavlo::LockTake::Taken:
-            tavlo::UnlockFile(m_lock, m_path, false);
-            m_lock = renewed;
-            return saved;
-        case tavlo::LockTake::InUse:
-            reason = "taken by another program after the save";
-            break;
-        case tavlo::LockTake::Failed:
-            break;
-    }
-    if (saved) {
-        error = m_path + ": " + reason;
-    }
-    return false;
+    return saved;
 }
 
 }  // namespace tavlo::sim

@@ -19,7 +19,10 @@ bool LoadSimulatedPic(const std::string& path, PicMemory& memory, std::string& e
 
 // Writes the words a backup keeps through the program's one file writer. False,
 // with `error` in English, when it cannot.
-bool SaveSimulatedPic(const std::string& path, const PicMemory& memory, std::string& error);
+// With `lock` (the file held by LockFile), the new file is locked before it
+// takes the path, and `lock` holds it afterwards.
+bool SaveSimulatedPic(const std::string& path, const PicMemory& memory, std::string& error,
+                      tavlo::FileLock* lock = nullptr);
 
 // The file held for one run, as a real board is held while attached: locked
 // with flock (so that flock(1) and every other run see it) from the load to the

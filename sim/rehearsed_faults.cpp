@@ -19,6 +19,9 @@ constexpr int kSlowReplyMs = 3;
 const std::vector<RehearsedFaultInfo>& RehearsedFaults() {
     static const std::vector<RehearsedFaultInfo> faults = {
         {RehearsedFault::Silent, "silent", "the board never replies (exit 3)"},
+        {RehearsedFault::NoReply, "no-reply",
+         "the board never replies, and each reply is awaited for the whole --timeout as from a "
+         "real board: a stop ends the wait (exit 3, or 128+N)"},
         {RehearsedFault::Busy, "busy",
          "the machine always reports busy: cut gives up after 30 s (exit 3)"},
         {RehearsedFault::RefuseRecord, "refuse-record",
@@ -50,6 +53,10 @@ void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jump
     switch (fault) {
         case RehearsedFault::Silent:
             device.faults.silent = true;
+            break;
+        case RehearsedFault::NoReply:
+            device.faults.silent = true;
+            platform.realTimeouts = true;
             break;
         case RehearsedFault::Busy:
             device.board->idleStatus = 0x7F;

@@ -15,6 +15,7 @@ namespace tavlo::sim {
 
 enum class RehearsedFault {
     Silent,        // the board never replies
+    NoReply,       // the board never replies, and each reply is awaited the whole time-out
     Busy,          // the machine always reports busy
     RefuseRecord,  // the boot loader refuses the second record
     Mismatch,      // one word is programmed wrong, so a verify fails

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "transport/permission_hint.h"
+#include "transport/wait_stop.h"
 
 namespace tavlo::sim {
 
@@ -225,7 +226,7 @@ bool SimulatedPlatform::Write(hid::Handle handle, const uint8_t* report, size_t 
 }
 
 hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, size_t length,
-                                        int /*timeoutMs*/) {
+                                        int timeoutMs) {
     if (replyDelayMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs));
     }
@@ -244,6 +245,10 @@ hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, siz
         return hid::WaitResult::Failed;
     }
     if (device->replyCount == 0) {
+        if (realTimeouts && !hid::PauseUnlessStopped(timeoutMs)) {
+            m_lastError = EINTR;
+            return hid::WaitResult::Stopped;
+        }
         ++timeoutsWaited;
         m_lastError = ETIMEDOUT;
         return hid::WaitResult::Timeout;

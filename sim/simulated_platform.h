@@ -99,6 +99,10 @@ public:
     // Each reply waited for this long in real time (0: at once), as over a real
     // board's USB link, so that a run lasts long enough to be stopped halfway.
     int replyDelayMs = 0;
+    // A reply that does not come is awaited for the whole time-out in real time,
+    // as from a real board (off: over at once), and a stop (wait_stop.h) ends
+    // the wait as it ends a real one.
+    bool realTimeouts = false;
 
     // Only the output reports written to a path (empty: to any board), in order.
     std::vector<std::vector<uint8_t>> Written(const std::string& path = "") const;

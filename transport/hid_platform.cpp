@@ -1,14 +1,11 @@
 #include "transport/hid_platform.h"
 
-#include <chrono>
-#include <thread>
+#include "transport/wait_stop.h"
 
 namespace tavlo::hid {
 
 void Platform::Pause(int millis) {
-    if (millis > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-    }
+    PauseUnlessStopped(millis);
 }
 
 }  // namespace tavlo::hid

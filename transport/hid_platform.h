@@ -22,7 +22,8 @@ inline constexpr Handle kNoHandle = -1;
 // and the report lengths, so devices the user may not open are still listed.
 enum class Access { Query, Write, Read };
 
-enum class WaitResult { Report, Timeout, Failed };
+// Stopped: a stop was asked (wait_stop.h) before a report came.
+enum class WaitResult { Report, Timeout, Failed, Stopped };
 
 struct Attributes {
     uint16_t vendorId = 0;
@@ -90,12 +91,13 @@ public:
     // Waits up to timeoutMs for one input report and places it in report[0..length),
     // byte 0 being the report id (0 for a device without report ids). Nothing is
     // left pending when it returns, and on Timeout or Failed report is untouched.
-    // A vanished device, and a handle that is not open for reading, are Failed.
+    // A vanished device, and a handle that is not open for reading, are Failed;
+    // a stop asked before a report came (wait_stop.h) ends the wait: Stopped.
     virtual WaitResult Read(Handle handle, uint8_t* report, size_t length, int timeoutMs) = 0;
 
     // Lets `millis` go by with nothing to wait for: the time a read would have
-    // waited when no read can start. The system's clock, unless the platform
-    // keeps a clock of its own (the simulated board).
+    // waited when no read can start; a stop ends it early. The system's clock,
+    // unless the platform keeps a clock of its own (the simulated board).
     virtual void Pause(int millis);
 
     virtual void Close(Handle handle) = 0;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "transport/wait_stop.h"
+
 namespace tavlo {
 
 uint8_t OutputReport[kReportBufferSize];
@@ -417,6 +419,9 @@ void ReceiveReport(uint8_t* buffer) {
         // yet the caller is owed the full wait: a receive lasts the same whether
         // the board stayed silent or could not be asked.
         g_platform->Pause(g_connection.readTimeoutMs);
+        if (hid::WaitStopRequested()) {
+            result = hid::WaitResult::Stopped;
+        }
     } else {
         result = g_platform->Read(g_connection.readHandle, buffer, hidCaps.InputReportByteLength,
                                   g_connection.readTimeoutMs);
@@ -425,6 +430,8 @@ void ReceiveReport(uint8_t* buffer) {
         buffer[0] = 0;
         if (result == hid::WaitResult::Timeout) {
             RecordTransfer(TransferEnd::TimedOut, 0);
+        } else if (result == hid::WaitResult::Stopped) {
+            RecordTransfer(TransferEnd::Stopped, 0);
         } else {
             RecordTransfer(TransferEnd::BoardGone, g_platform->LastError());
         }

@@ -97,6 +97,7 @@ enum class TransferEnd {
     TimedOut,   // no reply within the reply time-out
     BoardGone,  // a read failed (the board went away; `code` is the error), or
                 // there was no open handle to write to
+    Stopped,    // a stop was asked while a reply was awaited (wait_stop.h)
 };
 struct TransferRecord {
     TransferEnd end = TransferEnd::Written;

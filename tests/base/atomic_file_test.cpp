@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -154,6 +156,43 @@ TEST(Writer, AFullDeviceIsAnError) {
     std::string error;
     EXPECT_FALSE(WriteFileAtomically("/dev/full", "x", error));
     EXPECT_EQ(error, "No space left on device");
+}
+
+// The file put in place is locked before it takes the path: a program that
+// opens the path at any moment finds it held, and the old file's lock is let go.
+TEST(LockedWriter, TheNewFileIsHeldWhenItTakesThePath) {
+    const std::string path = FreshFolder() + "/pic.hex";
+    FileLock lock;
+    std::string error;
+    ASSERT_EQ(LockFile(path, lock, error), LockTake::Taken) << error;
+    const int old = static_cast<int>(lock.handle);
+
+    ASSERT_TRUE(WriteLockedFileAtomically(path, ":00000001FF\n", lock, error)) << error;
+
+    struct stat held {};
+    struct stat named {};
+    ASSERT_EQ(::fstat(static_cast<int>(lock.handle), &held), 0);
+    ASSERT_EQ(::stat(path.c_str(), &named), 0);
+    EXPECT_EQ(held.st_ino, named.st_ino) << "the lock is on the file now at the path";
+    const int other = ::open(path.c_str(), O_RDONLY);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    ::close(other);
+    if (static_cast<int>(lock.handle) != old) {
+        EXPECT_EQ(::fcntl(old, F_GETFD), -1) << "the old file's lock is let go";
+    }
+    UnlockFile(lock, path, false);
+}
+
+TEST(LockedWriter, AFailedSaveKeepsTheLock) {
+    const std::string folder = FreshFolder();
+    FileLock lock;
+    std::string error;
+    ASSERT_EQ(LockFile(folder + "/pic.hex", lock, error), LockTake::Taken) << error;
+    const intptr_t before = lock.handle;
+    EXPECT_FALSE(WriteLockedFileAtomically(folder + "/missing/pic.hex", "x", lock, error));
+    EXPECT_EQ(lock.handle, before);
+    UnlockFile(lock, folder + "/pic.hex", true);
 }
 
 }  // namespace

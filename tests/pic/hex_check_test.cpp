@@ -67,6 +67,10 @@ const LineCase kLineCases[] = {
     {"NulInAComment", std::string("; a\0b\n", 6), R::ControlCharacter},
     {"EscapeAfterARecord", ":0400100012345678D8\x1B\n", R::ControlCharacter},
     {"DeleteInAComment", "; a\x7F\n", R::ControlCharacter},
+    {"RecordThatLostItsColon", " 0400100012345678D8\r\n", R::MissingColon},
+    {"EndRecordThatLostItsColon", "00000001FF\n", R::MissingColon},
+    {"DigitsWithAWrongChecksumAreText", "0400100012345678D9\n", R::None},
+    {"DigitsTooShortForARecordAreText", "1234\n", R::None},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, CheckHexLineTest, ::testing::ValuesIn(kLineCases),
@@ -99,7 +103,14 @@ const FileCase kFileCases[] = {
      "; made by hand\n:020000040000FA\n:0400100012345678D8\n\n:02001400AABB85\n:00000001FF\n",
      R::None, 0},
     {"GoodWithCrLf", ":0400100012345678D8\r\n:00000001FF\r\n", R::None, 0},
-    {"OnlyTheEnd", ":00000001FF", R::None, 0},
+    {"OnlyTheEnd", ":00000001FF", R::NoWords, 0},
+    {"CommentsAndTheEnd", "; nothing here\n:00000001FF\n; still nothing\n", R::NoWords, 0},
+    {"EmptyDataRecordsAndTheEnd", ":0000000000\n:00000001FF\n", R::NoWords, 0},
+    {"ColonLostInTheMiddle", ":0400100012345678D8\n 02001400AABB85\n:00000001FF\n", R::MissingColon,
+     2},
+    {"RecordAfterTheEnd", ":0400100012345678D8\n:00000001FF\n:02001400AABB85\n", R::AfterEnd, 3},
+    {"SecondEndRecord", ":0400100012345678D8\n:00000001FF\n:00000001FF\n", R::AfterEnd, 3},
+    {"CommentsAfterTheEndPass", ":0400100012345678D8\n:00000001FF\n; the end\n\n", R::None, 0},
     {"LineNumberCountsEveryLine",
      "; comment\n\n:0400100012345678D8\n:0400100012345678D9\n:00000001FF\n", R::BadChecksum, 4},
     {"FirstFaultWins", ":0400100012345678D8\n:01000200CC31\n:0400100012345678D9\n", R::OddByteCount,
@@ -346,8 +357,30 @@ TEST(HexFileSizeTest, AboveSixteenMebibytesIsRefusedAtOnce) {
     ::unlink(largest.c_str());
 }
 
+TEST(HexCheckMessageTest, LinesThatLostTheirPlaceInBothLanguages) {
+    EXPECT_EQ(HexCheckMessage({R::NoWords, 0}),
+              "Fichier HEX refusé.\r\n\r\nLe fichier ne contient aucun mot pour le PIC.");
+    EXPECT_EQ(HexCheckMessageEnglish({R::NoWords, 0}), "the file holds no words for the PIC");
+    EXPECT_EQ(HexCheckMessage({R::MissingColon, 4}),
+              "Fichier HEX refusé.\r\n\r\nLigne 4 : enregistrement sans le « : » qui doit le "
+              "commencer.");
+    EXPECT_EQ(HexCheckMessageEnglish({R::MissingColon, 4}),
+              "line 4: a record without the ':' it must begin with");
+    EXPECT_EQ(HexCheckMessage({R::AfterEnd, 9}),
+              "Fichier HEX refusé.\r\n\r\nLigne 9 : enregistrement après l'enregistrement de fin "
+              "de fichier.");
+    EXPECT_EQ(HexCheckMessageEnglish({R::AfterEnd, 9}), "after the end record, line 9");
+}
+
+// The simulated PIC's memory file is not meant for the PIC: an end record alone
+// is an erased PIC there.
+TEST(HexCheckNoWordsTest, OnlyFilesMeantForThePicNeedWords) {
+    EXPECT_EQ(CheckHexText(":00000001FF\n").reason, R::NoWords);
+    EXPECT_TRUE(CheckHexText(":00000001FF\n", false).Ok());
+}
+
 TEST(HexCheckMessageTest, EveryReasonHasAText) {
-    for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::DataEeprom); ++r) {
+    for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::AfterEnd); ++r) {
         const HexCheckReason reason = static_cast<HexCheckReason>(r);
         EXPECT_NE(std::string(HexCheckReasonText(reason)), "") << r;
         EXPECT_NE(std::string(HexCheckReasonTextEnglish(reason)), "") << r;

@@ -405,16 +405,6 @@ TEST_F(PicCommandsTest, WritePicTypeAGoesInEveryHeader) {
     EXPECT_EQ(ui.boxes.back().text, kSuccessText);
 }
 
-TEST_F(PicCommandsTest, WritePicEndRecordOnlySendsTheEndHeader) {
-    WritePic(kEndRecord);
-
-    EXPECT_EQ(Timeline(),
-              Join({{kJumperBox}, kPreamble, {kWriteResetBox, "header 0", kResultBox}}));
-    EXPECT_EQ(board->endHeaders, 1u);
-    EXPECT_TRUE(Log().empty());
-    EXPECT_EQ(ui.boxes.back().text, kSuccessText);
-}
-
 // With the board gone before the run, only the end of the data can end well:
 // the first record's header fails and its status stays the handler's marker.
 struct GoneBoardCase {
@@ -446,9 +436,10 @@ TEST_P(WritePicBoardGoneTest, EndsWithoutSendingAnything) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, WritePicBoardGoneTest,
-    // Even with nothing to program, an end header that never reached the board
+    // Even with one record to program, a header that never reached the board
     // is not a success.
-    ::testing::Values(GoneBoardCase{"EndRecordOnly", kEndRecord, kFailureText, 0},
+    ::testing::Values(GoneBoardCase{"OneRecord", DataRecord(0x0000, kWords1) + kEndRecord,
+                                    kFailureText, 1},
                       GoneBoardCase{"ThreeRecords", kThreeRecords, kFailureText, 1}),
     [](const ::testing::TestParamInfo<GoneBoardCase>& info) { return info.param.name; });
 
@@ -590,7 +581,19 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedFile{"NonzeroExtendedAddress",
                       DataRecord(0x0000, kWords1) + ":020000040001F9\n" +
                           DataRecord(0x0000, kWords2) + kEndRecord,
-                      "Fichier HEX refusé.\r\n\r\nLigne 2 : adresse étendue hors de portée."}),
+                      "Fichier HEX refusé.\r\n\r\nLigne 2 : adresse étendue hors de portée."},
+        // Nothing to program: an erase-free write would still say it succeeded.
+        MalformedFile{"EndRecordOnly", kEndRecord,
+                      "Fichier HEX refusé.\r\n\r\nLe fichier ne contient aucun mot pour le PIC."},
+        MalformedFile{
+            "RecordThatLostItsColon",
+            DataRecord(0x0000, kWords1) + " " + DataRecord(0x0020, kWords2).substr(1) + kEndRecord,
+            "Fichier HEX refusé.\r\n\r\nLigne 2 : enregistrement sans le « : » qui doit "
+            "le commencer."},
+        MalformedFile{"RecordAfterTheEnd",
+                      DataRecord(0x0000, kWords1) + kEndRecord + DataRecord(0x0020, kWords2),
+                      "Fichier HEX refusé.\r\n\r\nLigne 3 : enregistrement après "
+                      "l'enregistrement de fin de fichier."}),
     [](const ::testing::TestParamInfo<MalformedFile>& info) { return info.param.name; });
 
 // Address and start records that change nothing for 16-bit word addresses are
@@ -713,7 +716,7 @@ TEST_F(PicCommandsTest, WritePicSendsTheFileAsItWasChecked) {
 TEST_F(PicCommandsTest, ReadAfterCompletedWritePrompts) {
     Click(kReadPic);
     ReadAt("0x2000");
-    WritePic(kEndRecord);
+    WritePic(DataRecord(0x0000, kWords1) + kEndRecord);
     Mark();
 
     ReadAt("0x2004");

@@ -358,19 +358,31 @@ INSTANTIATE_TEST_SUITE_P(
 // A file Write PIC would refuse is refused with the same reason, before anything
 // is sent.
 TEST_F(PicFileCommandsTest, VerifyRefusesAFileWritePicRefuses) {
-    const std::string path = PathOf("bad.hex");
-    WriteFile(path, ":0400000001020304F0\n:00000001FF\n");  // wrong checksum
+    const struct {
+        const char* name;
+        const char* text;
+        const char* box;
+    } files[] = {
+        {"WrongChecksum", ":0400000001020304F0\n:00000001FF\n",
+         "Fichier HEX refusé.\r\n\r\nLigne 1 : somme de contrôle incorrecte."},
+        // Nothing to compare: "verified" would say nothing of the PIC.
+        {"NoWords", "; empty\n:00000001FF\n",
+         "Fichier HEX refusé.\r\n\r\nLe fichier ne contient aucun mot pour le PIC."},
+    };
     dialog->EnsureProgrammingMode();
-    Mark();
-    Verify(path);
-    HexImage image;
-    const HexCheckResult check = LoadHexImage(path, image);
-    ASSERT_FALSE(check.Ok());
-    ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, HexCheckMessage(check));
-    EXPECT_EQ(ui.boxes[0].caption, kVerifyCaption);
-    EXPECT_TRUE(sim.trace.empty());
-    EXPECT_TRUE(Log().empty());
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = PathOf(std::string(file.name) + ".hex");
+        WriteFile(path, file.text);
+        ui.boxes.clear();
+        Mark();
+        Verify(path);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, file.box);
+        EXPECT_EQ(ui.boxes[0].caption, kVerifyCaption);
+        EXPECT_TRUE(sim.trace.empty());
+        EXPECT_TRUE(Log().empty());
+    }
 }
 
 // A board that stops answering: no file, and the operator is told; nothing

@@ -36,7 +36,8 @@ struct FakeDevice {
 };
 
 // How the next read or write goes.
-enum class Io { Done, CompletesLater, NeverCompletes, Refused, WaitFails };
+// Stopped: a stop is asked while the read is awaited; a write waits on.
+enum class Io { Done, CompletesLater, NeverCompletes, Refused, WaitFails, Stopped };
 struct Plan {
     Plan(Io how = Io::Done, std::vector<uint8_t> bytes = {}, uint32_t written = ~0u,
          uint32_t code = 0)
@@ -126,8 +127,12 @@ public:
         plan.data.assign(data, data + (write.count == ~0u ? length : write.count));
         return Start(native, plan, nullptr, 0, transferred);
     }
-    WaitOutcome WaitForIo(NativeHandle native, uint32_t) override {
+    WaitOutcome WaitForIo(NativeHandle native, uint32_t, bool stoppable) override {
         Pending& op = m_handles.at(native);
+        if (op.plan.io == Io::Stopped && stoppable) {
+            m_error = kErrorOperationAborted;
+            return WaitOutcome::Stopped;
+        }
         if (op.plan.io == Io::WaitFails) {
             m_error = op.plan.error;
             return WaitOutcome::Failed;
@@ -350,6 +355,15 @@ const ReadCase kReadCases[] = {
      kErrorInvalidHandle,
      1,
      kUntouched},
+    // The operator's stop ends the wait; the read is cancelled and nothing is
+    // left pending.
+    {"StopEndsTheWait",
+     {Io::Stopped},
+     9,
+     WaitResult::Stopped,
+     kErrorOperationAborted,
+     1,
+     kUntouched},
     {"BoardGoneMidRun",
      {Io::Refused, {}, 0, kErrorDeviceNotConnected},
      9,
@@ -402,6 +416,8 @@ const WriteCase kWriteCases[] = {
     {"Refused", {Io::Refused, {}, ~0u, kErrorGenFailure}, false, kErrorGenFailure, 0},
     {"TakenInPart", {Io::Done, {}, 10}, false, kErrorWriteFault, 0},
     {"NeverTakenIsCancelled", {Io::NeverCompletes}, false, kErrorTimeout, 1},
+    // A report goes out whole or not at all: a stop waits for the write.
+    {"StopWaitsForTheWrite", {Io::Stopped}, true, 0, 0},
 };
 
 class Win32Write : public Win32PlatformTest, public ::testing::WithParamInterface<WriteCase> {};

@@ -18,6 +18,7 @@
 #include "transport/hidraw/hid_uevent.h"
 #include "transport/hidraw/report_descriptor.h"
 #include "transport/permission_hint.h"
+#include "transport/wait_stop.h"
 
 namespace tavlo::hid {
 
@@ -343,9 +344,18 @@ WaitResult HidrawPlatform::Read(Handle handle, uint8_t* report, size_t length, i
         m_scratch.resize(request);
     }
 
-    pollfd watch{handle, POLLIN, 0};
+    // The device, and beside it the stop's pipe: a stop asked by a signal ends
+    // the wait at once, whatever the time-out.
+    const int stop = static_cast<int>(WaitStopHandle());
+    pollfd watches[2] = {{handle, POLLIN, 0}, {stop, POLLIN, 0}};
+    const nfds_t count = stop >= 0 ? 2 : 1;
+    pollfd& watch = watches[0];
     for (int wait = std::max(timeoutMs, 0);; wait = remainingMs()) {
-        const int ready = ::poll(&watch, 1, wait);
+        if (WaitStopRequested()) {
+            m_lastError = EINTR;
+            return WaitResult::Stopped;
+        }
+        const int ready = ::poll(watches, count, wait);
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
@@ -356,6 +366,9 @@ WaitResult HidrawPlatform::Read(Handle handle, uint8_t* report, size_t length, i
         if (ready == 0) {
             m_lastError = ETIMEDOUT;
             return WaitResult::Timeout;
+        }
+        if (watch.revents == 0) {
+            continue;  // only the stop's pipe: told at the top
         }
         if (watch.revents & (POLLERR | POLLHUP | POLLNVAL)) {
             // The device was unplugged (or the handle is no longer valid).

@@ -50,7 +50,8 @@ enum class IoStart {
     Failed,   // refused; LastError tells why
 };
 
-enum class WaitOutcome { Signalled, Timeout, Failed };
+// Stopped: a stop was asked (wait_stop.h) while a stoppable wait went on.
+enum class WaitOutcome { Signalled, Timeout, Failed, Stopped };
 
 struct HidCapsLengths {
     uint16_t inputReportByteLength = 0;   // report id byte included
@@ -87,8 +88,9 @@ public:
                               uint32_t& transferred) = 0;
     virtual IoStart StartWrite(NativeHandle handle, const uint8_t* data, uint32_t length,
                                uint32_t& transferred) = 0;
-    // WaitForSingleObject on the handle's event.
-    virtual WaitOutcome WaitForIo(NativeHandle handle, uint32_t timeoutMs) = 0;
+    // WaitForSingleObject on the handle's event; when `stoppable`,
+    // WaitForMultipleObjects on it and the stop's event (WaitStopHandle).
+    virtual WaitOutcome WaitForIo(NativeHandle handle, uint32_t timeoutMs, bool stoppable) = 0;
     // CancelIoEx on the handle's OVERLAPPED record.
     virtual bool CancelIo(NativeHandle handle) = 0;
     // GetOverlappedResult(…, TRUE): returns once the operation is over, so that

@@ -12,6 +12,7 @@ extern "C" {
 #include <map>
 #include <memory>
 
+#include "transport/wait_stop.h"
 #include "transport/win32/win32_hid_api.h"
 
 namespace tavlo::hid::win32 {
@@ -195,16 +196,22 @@ public:
         return Start(done, transferred, count, ::GetLastError());
     }
 
-    WaitOutcome WaitForIo(NativeHandle native, uint32_t timeoutMs) override {
+    WaitOutcome WaitForIo(NativeHandle native, uint32_t timeoutMs, bool stoppable) override {
         Io* io = Find(native);
         if (!io) {
             m_lastError = ERROR_INVALID_HANDLE;
             return WaitOutcome::Failed;
         }
-        switch (WaitForSingleObject(io->event, timeoutMs)) {
+        const HANDLE stop = reinterpret_cast<HANDLE>(WaitStopHandle());
+        const HANDLE events[2] = {io->event, stop};
+        const DWORD count = stoppable && stop != nullptr ? 2 : 1;
+        switch (WaitForMultipleObjects(count, events, FALSE, timeoutMs)) {
             case WAIT_OBJECT_0:
                 m_lastError = ERROR_SUCCESS;
                 return WaitOutcome::Signalled;
+            case WAIT_OBJECT_0 + 1:
+                m_lastError = ERROR_OPERATION_ABORTED;
+                return WaitOutcome::Stopped;
             case WAIT_TIMEOUT:
                 m_lastError = ERROR_TIMEOUT;
                 return WaitOutcome::Timeout;

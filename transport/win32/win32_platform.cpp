@@ -146,31 +146,38 @@ LengthsResult Win32Platform::GetReportLengths(Handle handle, ReportLengths& out)
 }
 
 bool Win32Platform::RunTransfer(const OpenHandle& open, IoStart start, uint32_t timeoutMs,
-                                uint32_t& transferred, bool& timedOut) {
-    timedOut = false;
+                                uint32_t& transferred, bool stoppable, Ended& how) {
+    how = Ended::Failed;
     if (start == IoStart::Done) {
+        how = Ended::Done;
         return true;
     }
     if (start == IoStart::Failed) {
         FailWithApiError();
         return false;
     }
-    const WaitOutcome waited = m_api->WaitForIo(open.native, timeoutMs);
+    const WaitOutcome waited = m_api->WaitForIo(open.native, timeoutMs, stoppable);
     if (waited == WaitOutcome::Signalled) {
         if (m_api->FinishIo(open.native, transferred)) {
+            how = Ended::Done;
             return true;
         }
         FailWithApiError();
         return false;
     }
-    const uint32_t why = waited == WaitOutcome::Timeout ? kErrorTimeout : m_api->LastError();
+    const uint32_t why = waited == WaitOutcome::Timeout   ? kErrorTimeout
+                         : waited == WaitOutcome::Stopped ? kErrorOperationAborted
+                                                          : m_api->LastError();
     // The buffer belongs to the driver until the operation is over: cancel it and
     // wait for the end, so that nothing is left pending and the buffer is free.
     m_api->CancelIo(open.native);
     if (m_api->FinishIo(open.native, transferred)) {
+        how = Ended::Done;
         return true;  // it completed between the wait and the cancel
     }
-    timedOut = waited == WaitOutcome::Timeout;
+    how = waited == WaitOutcome::Timeout   ? Ended::TimedOut
+          : waited == WaitOutcome::Stopped ? Ended::Stopped
+                                           : Ended::Failed;
     m_lastError = why != kErrorSuccess ? why : kErrorGenFailure;
     return false;
 }
@@ -186,10 +193,10 @@ bool Win32Platform::Write(Handle handle, const uint8_t* report, size_t length) {
         return false;
     }
     uint32_t written = 0;
-    bool timedOut = false;
+    Ended how = Ended::Failed;
     const IoStart start =
         m_api->StartWrite(open->native, report, static_cast<uint32_t>(length), written);
-    if (!RunTransfer(*open, start, kWriteTimeoutMs, written, timedOut)) {
+    if (!RunTransfer(*open, start, kWriteTimeoutMs, written, false, how)) {
         return false;
     }
     if (written != length) {
@@ -220,11 +227,13 @@ WaitResult Win32Platform::Read(Handle handle, uint8_t* report, size_t length, in
         m_scratch.resize(request);
     }
     uint32_t got = 0;
-    bool timedOut = false;
+    Ended how = Ended::Failed;
     const IoStart start =
         m_api->StartRead(open->native, m_scratch.data(), static_cast<uint32_t>(request), got);
-    if (!RunTransfer(*open, start, wait, got, timedOut)) {
-        return timedOut ? WaitResult::Timeout : WaitResult::Failed;
+    if (!RunTransfer(*open, start, wait, got, true, how)) {
+        return how == Ended::TimedOut  ? WaitResult::Timeout
+               : how == Ended::Stopped ? WaitResult::Stopped
+                                       : WaitResult::Failed;
     }
     if (got == 0) {
         Fail(kErrorDeviceNotConnected);  // an empty completion: no report, no device

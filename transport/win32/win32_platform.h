@@ -79,8 +79,11 @@ private:
     // One overlapped transfer on `open` to its end: waits up to timeoutMs, and on
     // a time-out or a failed wait cancels it and waits for the cancellation.
     // True with `transferred` when it completed.
+    // How a started transfer ended; a read (`stoppable`) also ends when a stop
+    // is asked, with `how` Stopped.
+    enum class Ended { Done, TimedOut, Stopped, Failed };
     bool RunTransfer(const OpenHandle& open, IoStart start, uint32_t timeoutMs,
-                     uint32_t& transferred, bool& timedOut);
+                     uint32_t& transferred, bool stoppable, Ended& how);
     void Fail(uint32_t code) { m_lastError = code; }
     void FailWithApiError();
 
