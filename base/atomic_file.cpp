@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace tavlo {
@@ -64,16 +65,52 @@ int FollowLinks(const std::string& path, std::string& target) {
 }
 
 // Into a FIFO or a device: the text goes where the node leads, the node stays.
-int WriteIntoNode(const std::string& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+// A FIFO nobody reads yet is told to `waiting` before the open waits for one.
+int WriteIntoNode(const std::string& path, const std::string& text,
+                  const std::function<void()>& waiting) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENXIO) {
+        if (waiting) {
+            waiting();
+        }
+        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
     if (fd < 0) {
         return errno;
     }
-    int failure = WriteAll(fd, text);
+    const int flags = ::fcntl(fd, F_GETFL);
+    int failure = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : 0;
+    if (failure == 0) {
+        failure = WriteAll(fd, text);
+    }
     if (::close(fd) != 0 && failure == 0) {
         failure = errno;
     }
     return failure;
+}
+
+// An existing file written over where it is: its folder takes no new file, so
+// it cannot be replaced whole. A stop halfway leaves it cut short.
+int WriteInPlace(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int failure = WriteAll(fd, text);
+    if (failure == 0 && ::fsync(fd) != 0) {
+        failure = errno;
+    }
+    if (::close(fd) != 0 && failure == 0) {
+        failure = errno;
+    }
+    return failure;
+}
+
+// A folder that takes no new file (no right to write it, or made immutable),
+// where an existing file may still be written into.
+bool FolderTakesNoFile(const std::string& path) {
+    return ::faccessat(AT_FDCWD, Folder(path).c_str(), W_OK, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EPERM);
 }
 
 // A regular file replaced whole through a temporary file beside it. `existing`
@@ -82,7 +119,9 @@ int WriteIntoNode(const std::string& path, const std::string& text) {
 // descriptor in `*locked`, once renamed into place.
 int ReplaceFile(const std::string& path, const std::string& text, const struct stat* existing,
                 int* locked = nullptr) {
-    const std::string pattern = path + ".XXXXXX";
+    // A short name of its own beside the target: a name that is legal as it
+    // stands must not become too long for the folder.
+    const std::string pattern = Folder(path) + "/.tavlo-XXXXXX";
     if (pattern.size() >= sizeof g_pendingName) {
         return ENAMETOOLONG;
     }
@@ -143,59 +182,123 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
     return failure;
 }
 
-}  // namespace
-
-const char* PendingTemporaryFile() {
-    return g_pending ? g_pendingName : nullptr;
+// What a write to `path` will do: 0 and the plan, or the errno that refuses it.
+enum class Plan { Stdout, Replace, Create, IntoNode, InPlace };
+int PlanWrite(const std::string& path, std::string& target, Plan& plan, std::string& error) {
+    if (path.empty()) {
+        return ENOENT;
+    }
+    if (path == "-") {
+        plan = Plan::Stdout;
+        return 0;
+    }
+    struct stat info {};
+    // Followed by the system first: /dev/stdout and /dev/fd/N lead to a pipe
+    // through a link whose text is no path.
+    if (::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+        target = path;
+        plan = Plan::IntoNode;
+        return 0;
+    }
+    if (const int failure = FollowLinks(path, target); failure != 0) {
+        return failure;
+    }
+    if (::stat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            return errno;
+        }
+        struct stat folder {};
+        if (::stat(Folder(target).c_str(), &folder) != 0) {
+            return errno;
+        }
+        if (!S_ISDIR(folder.st_mode)) {
+            return ENOTDIR;
+        }
+        if (FolderTakesNoFile(target)) {
+            return errno;
+        }
+        plan = Plan::Create;
+        return 0;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "not a regular file, a FIFO or a character device";
+        return -1;
+    }
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        // What the shell's ">" would refuse is refused: a read-only file stays so.
+        return errno;
+    }
+    plan = FolderTakesNoFile(target) ? Plan::InPlace : Plan::Replace;
+    return 0;
 }
 
-namespace {
-
-bool WriteFile(const std::string& path, const std::string& text, std::string& error, int* locked) {
-    int failure = 0;
-    if (path.empty()) {
-        failure = ENOENT;
-    } else if (path == "-") {
-        failure = WriteAll(STDOUT_FILENO, text);
-    } else {
-        std::string target;
-        failure = FollowLinks(path, target);
-        struct stat info {};
-        if (failure != 0) {
-            // the walk's own error
-        } else if (::stat(target.c_str(), &info) != 0) {
-            failure = errno == ENOENT ? ReplaceFile(target, text, nullptr, locked) : errno;
-        } else if (S_ISDIR(info.st_mode)) {
-            failure = EISDIR;
-        } else if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) {
-            failure = WriteIntoNode(target, text);
-        } else if (!S_ISREG(info.st_mode)) {
-            error = "not a regular file, a FIFO or a character device";
-            return false;
-        } else if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-            // What the shell's ">" would refuse is refused: a read-only file stays so.
-            failure = errno;
-        } else {
-            failure = ReplaceFile(target, text, &info, locked);
-        }
-    }
-    if (failure != 0) {
-        error = std::strerror(failure);
+bool Failed(int failure, std::string& error) {
+    if (failure == 0) {
         return false;
+    }
+    if (failure > 0) {
+        error = std::strerror(failure);
     }
     return true;
 }
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
-    return WriteFile(path, text, error, nullptr);
+const char* PendingTemporaryFile() {
+    return g_pending ? g_pendingName : nullptr;
+}
+
+bool CheckWriteTarget(const std::string& path, std::string& error) {
+    std::string target;
+    Plan plan{};
+    return !Failed(PlanWrite(path, target, plan, error), error);
+}
+
+namespace {
+
+bool WriteFile(const std::string& path, const std::string& text, std::string& error,
+               const std::function<void()>& waiting, int* locked) {
+    std::string target;
+    Plan plan{};
+    if (Failed(PlanWrite(path, target, plan, error), error)) {
+        return false;
+    }
+    int failure = 0;
+    switch (plan) {
+        case Plan::Stdout:
+            failure = WriteAll(STDOUT_FILENO, text);
+            break;
+        case Plan::IntoNode:
+            failure = WriteIntoNode(target, text, waiting);
+            break;
+        case Plan::InPlace:
+            failure = WriteInPlace(target, text);
+            break;
+        case Plan::Create:
+        case Plan::Replace: {
+            struct stat info {};
+            const bool exists = plan == Plan::Replace && ::stat(target.c_str(), &info) == 0;
+            failure = ReplaceFile(target, text, exists ? &info : nullptr, locked);
+            break;
+        }
+    }
+    return !Failed(failure, error);
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
+                         const std::function<void()>& waiting) {
+    return WriteFile(path, text, error, waiting, nullptr);
 }
 
 bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& lock,
                                std::string& error) {
     int locked = -1;
-    if (!WriteFile(path, text, error, &locked)) {
+    if (!WriteFile(path, text, error, {}, &locked)) {
         return false;
     }
     if (locked >= 0) {

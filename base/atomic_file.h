@@ -5,8 +5,9 @@
 // - "-" is standard output;
 // - a symbolic link is followed, and its target is what gets replaced (beside
 //   itself, in the target's folder), so the link stays a link;
-// - a FIFO or a character device (/dev/null, a terminal) is written into, never
-//   replaced by a regular file;
+// - a FIFO or a character device (/dev/null, a terminal, /dev/stdout into a
+//   pipe) is written into, never replaced by a regular file; the write into a
+//   FIFO nobody reads yet waits for its reader, and says so first;
 // - a directory, and any other kind of file, is refused;
 // - a regular file that exists keeps its mode (and its owner, where the program
 //   may give it back) and is refused when this user may not write to it, as the
@@ -15,8 +16,15 @@
 //   to a temporary file in the same folder (same file system, so the rename is
 //   atomic), is flushed to disk, and is renamed over the target. A run stopped
 //   halfway, or a full disk, leaves the old file as it was, and the temporary
-//   file is removed on every path out.
+//   file is removed on every path out. The temporary file has a short name of
+//   its own, so that a name legal as it stands stays legal. The new file is a
+//   new inode: another hard link to the old one keeps the old content;
+// - an existing file this user may write, in a folder that takes no new file
+//   (no right to write the folder, or the folder made immutable), is written
+//   into in place, as the shell's ">" does: not atomically, so a stop halfway
+//   leaves it cut short.
 
+#include <functional>
 #include <string>
 
 #include "base/file_io.h"
@@ -24,8 +32,17 @@
 namespace tavlo {
 
 // False, with the reason in `error` (English, the system's text where there is
-// one), when the text could not be written whole.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error);
+// one), when the text could not be written whole. `waiting`, when given, is
+// called once before the write waits for a FIFO's reader.
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
+                         const std::function<void()>& waiting = {});
+
+// The same checks before the text exists: false, with the reason, when
+// WriteFileAtomically would refuse `path` (a directory, a missing folder, a
+// file or folder this user may not write). Nothing is created or opened, so a
+// command can refuse a path before its long work. A FIFO's reader is looked
+// for only when writing: opening it now would end the reader's input.
+bool CheckWriteTarget(const std::string& path, std::string& error);
 
 // The same for a file the caller holds with LockFile: a new file is locked
 // before it is renamed into place, and `lock` then holds it (the old lock

@@ -44,9 +44,12 @@ DWORD WriteIntoDevice(const std::wstring& path, const std::string& text) {
 DWORD ReplaceFile(const std::wstring& path, const std::string& text) {
     std::wstring temp;
     HANDLE handle = INVALID_HANDLE_VALUE;
-    // A name of our own beside the target: the process id and a counter.
+    // A short name of our own beside the target (the process id and a counter),
+    // so that a name legal as it stands does not become too long.
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
     for (unsigned attempt = 0; attempt < 1000 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+        temp = folder + L".tavlo-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                std::to_wstring(attempt) + L".tmp";
         handle = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -75,7 +78,8 @@ DWORD ReplaceFile(const std::wstring& path, const std::string& text) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
+                         const std::function<void()>&) {
     const std::wstring wide = WidePath(path);
     DWORD failure = ERROR_SUCCESS;
     // What is there now, looked at without any access right to it.
@@ -103,6 +107,27 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
         } else {
             failure = ReplaceFile(wide, text);
         }
+    }
+    if (failure != ERROR_SUCCESS) {
+        error = SystemErrorText(failure);
+        return false;
+    }
+    return true;
+}
+
+bool CheckWriteTarget(const std::string& path, std::string& error) {
+    if (path == "-") {
+        return true;
+    }
+    const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+    DWORD failure = ERROR_SUCCESS;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        failure = GetLastError() == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : GetLastError();
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        error = "is a folder";
+        return false;
+    } else if (attributes & FILE_ATTRIBUTE_READONLY) {
+        failure = ERROR_ACCESS_DENIED;
     }
     if (failure != ERROR_SUCCESS) {
         error = SystemErrorText(failure);

@@ -70,7 +70,7 @@ std::string ShownValue(std::string_view text) {
 }  // namespace
 
 NumberCheck CheckNumber(std::string_view option, std::string_view text, bool allowHex, uint64_t low,
-                        uint64_t high) {
+                        uint64_t high, bool hexRange) {
     NumberCheck check;
     const std::optional<uint64_t> value = ParseNumber(text, allowHex);
     if (!value) {
@@ -79,8 +79,8 @@ NumberCheck CheckNumber(std::string_view option, std::string_view text, bool all
             (allowHex ? "a number (decimal, or hexadecimal with 0x)" : "a decimal number");
     } else if (*value < low || *value > high) {
         // An option that takes addresses shows its range as addresses are written.
-        const auto shown = [allowHex](uint64_t bound) {
-            if (!allowHex) {
+        const auto shown = [hex = allowHex && hexRange](uint64_t bound) {
+            if (!hex) {
                 return std::to_string(bound);
             }
             char hex[24];

@@ -48,8 +48,10 @@ struct NumberCheck {
     uint64_t value = 0;
     std::string error;  // empty when the value is good
 };
+// The range is shown in hexadecimal for an option that takes addresses
+// (`allowHex` and `hexRange`); a count typed in either base shows it in decimal.
 NumberCheck CheckNumber(std::string_view option, std::string_view text, bool allowHex, uint64_t low,
-                        uint64_t high);
+                        uint64_t high, bool hexRange = true);
 
 // The window's read lines, "%04X : %04X %04X %04X %04X", one per four words from
 // `first` on; a last line of fewer words when the count is not a multiple of four.

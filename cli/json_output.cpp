@@ -33,12 +33,17 @@ bool JsonAsked(int argc, char** argv) {
     return false;
 }
 
-void PrintRunDocument(const Context& context) {
-    if (context.exitCode == kExitDone) {
+void PrintRunDocument(const Context& context, int code) {
+    if (code == kExitDone) {
         std::printf("%s\n", Dump(context.result).c_str());
-    } else {
-        PrintError(context.exitCode, ErrorsSoFar(), context.errorDetails, context.result);
+        return;
     }
+    std::string message = ErrorsSoFar();
+    if (message.empty()) {
+        message = code > 128 ? "stopped by signal " + std::to_string(code - 128)
+                             : "failed with exit code " + std::to_string(code);
+    }
+    PrintError(code, message, context.errorDetails, context.result);
 }
 
 }  // namespace tavlo::cli

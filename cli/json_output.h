@@ -18,8 +18,8 @@ void PrintError(int code, const std::string& message, const nlohmann::json& deta
 // With --json the parser's failure is a document too; the flag itself may be
 // what the parser did not reach, so the arguments are looked at as typed.
 bool JsonAsked(int argc, char** argv);
-// The run's document: its result when the command succeeded, otherwise the
-// error with every message printed.
-void PrintRunDocument(const Context& context);
+// The run's document for its exit code `code`: the result when the run
+// succeeded, otherwise the error with every message printed.
+void PrintRunDocument(const Context& context, int code);
 
 }  // namespace tavlo::cli

@@ -42,7 +42,8 @@ std::string Footer() {
            "  0  done\n"
            "  1  usage error (unknown option or command, a number out of range, a missing\n"
            "     argument)\n"
-           "  2  no board (none within --wait, several and no --device, or --device matches none)\n"
+           "  2  no board (none within --wait, several and no --device, or --device matches\n"
+           "     none), or the board cannot be opened or another program holds it\n"
            "  3  transfer failed (write refused, no reply within the time-out, board gone)\n"
            "  4  verify: the PIC differs from the file; blank-check: the PIC is not blank\n"
            "  5  the HEX file is refused (unreadable, not a regular file, too large,\n"
@@ -106,10 +107,22 @@ std::string GlobalOptionsText(const CLI::App& app) {
 // The arguments as typed, for the parser's messages, which quote them whole.
 std::vector<std::string> g_typed;
 
+// The parser's own texts that name its inner workings, said as the rest of
+// the program says things.
+std::string HouseWords(const std::string& text) {
+    if (text == "A subcommand is required") {
+        return "a command is required (the commands: tavlo-cli --help)";
+    }
+    if (text.rfind("At Most 1 required but received ", 0) == 0) {
+        return "one command per run (" + text.substr(text.rfind(' ') + 1) + " given)";
+    }
+    return text;
+}
+
 // "tavlo-cli: ..." for every message of the parser, and an unknown command named;
 // a long value typed is cut there as in every other message.
 std::string ParserMessage(const CLI::App* app, const CLI::Error& error) {
-    std::string text = error.what();
+    std::string text = HouseWords(error.what());
     if (app->get_subcommands().empty()) {
         const std::vector<std::string> extras = app->remaining();
         if (!extras.empty() && !extras.front().empty() && extras.front()[0] != '-') {
@@ -125,6 +138,23 @@ std::string ParserMessage(const CLI::App* app, const CLI::Error& error) {
         }
     }
     return std::string(kProgram) + ": " + text + "\nRun with --help for more information.\n";
+}
+
+// The option typed with an empty value where the parser would not see one:
+// "--name=" (read as the option alone, which then takes the next word), "-o="
+// (read as the value "="), and "--simulate" followed by "" (read as no file).
+std::string EmptyValueTyped(int argc, char** argv) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        const std::string typed = argv[i];
+        const size_t equals = typed.find('=');
+        if (typed.size() >= 3 && typed[0] == '-' && equals == typed.size() - 1) {
+            return typed.substr(0, equals);
+        }
+        if (typed == "--simulate" && i + 1 < argc && argv[i + 1][0] == '\0') {
+            return typed;
+        }
+    }
+    return "";
 }
 
 }  // namespace
@@ -160,12 +190,12 @@ int Main(int argc, char** argv) {
     }
 
     RefuseEmptyValues(app);
-    // CLI11 reads "--simulate=" as the option without its value.
-    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--simulate=") == 0) {
-            Error("--simulate: an empty value is not allowed");
-            return kExitUsage;
+    if (const std::string option = EmptyValueTyped(argc, argv); !option.empty()) {
+        Error(option + ": an empty value is not allowed");
+        if (JsonAsked(argc, argv)) {
+            PrintError(kExitUsage, ErrorsSoFar(), nlohmann::json::object(), nlohmann::json());
         }
+        return kExitUsage;
     }
     CatchStopSignals();
     g_typed.assign(argv + 1, argv + argc);
@@ -185,8 +215,12 @@ int Main(int argc, char** argv) {
         }
         return code;
     }
+    // A stop signal ends the run with its own code.
+    if (StopSignal() != 0) {
+        code = 128 + StopSignal();
+    }
     if (context.options.json) {
-        PrintRunDocument(context);
+        PrintRunDocument(context, code);
     }
     // Output that did not reach its reader is a failure, not a result.
     int failure = std::fflush(stdout) != 0 ? errno : (std::ferror(stdout) ? EIO : 0);

@@ -8,8 +8,8 @@
 namespace tavlo::cli {
 
 uint64_t NumberChecks::operator()(const char* option, const std::string& text, bool allowHex,
-                                  uint64_t low, uint64_t high) {
-    const NumberCheck check = CheckNumber(option, text, allowHex, low, high);
+                                  uint64_t low, uint64_t high, bool hexRange) {
+    const NumberCheck check = CheckNumber(option, text, allowHex, low, high, hexRange);
     if (!check.error.empty()) {
         errors.push_back(check.error);
     }

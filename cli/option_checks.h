@@ -48,7 +48,7 @@ struct Settings {
 struct NumberChecks {
     std::vector<std::string> errors;
     uint64_t operator()(const char* option, const std::string& text, bool allowHex, uint64_t low,
-                        uint64_t high);
+                        uint64_t high, bool hexRange = true);
 };
 
 // Every option that takes a value refuses an empty one (an unset variable in a

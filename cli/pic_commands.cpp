@@ -107,10 +107,14 @@ int RunRead(Context& context, const ReadOptions& options) {
     }
     uint32_t count = kMemoryEnd - first;
     if (!options.words.empty()) {
-        count = static_cast<uint32_t>(checks("--words", options.words, true, 1, count));
+        // A count: its range in decimal, though it may be typed in hexadecimal.
+        count = static_cast<uint32_t>(checks("--words", options.words, true, 1, count, false));
     }
     if (options.verify && options.output.empty()) {
         checks.errors.push_back("--verify needs -o FILE: it compares the file written");
+    }
+    if (options.output == "-" && context.options.json) {
+        checks.errors.push_back("-o - and --json exclude each other: both would go to stdout");
     }
     if (!context.FinishChecks(checks)) {
         return kExitUsage;
@@ -119,6 +123,12 @@ int RunRead(Context& context, const ReadOptions& options) {
         if (const int code = RefuseSimulatedPicFile(context, options.output, "-o");
             code != kExitDone) {
             return code;
+        }
+        // Refused now rather than after the whole memory was read.
+        std::string reason;
+        if (!CheckWriteTarget(options.output, reason)) {
+            Error("cannot write " + Shown(options.output) + ": " + reason);
+            return kExitHexRefused;
         }
     }
     return context.RunOnBoard(Jumper::Programming, [&context, &options, first, count] {
@@ -146,7 +156,11 @@ int RunRead(Context& context, const ReadOptions& options) {
         const std::vector<HexWord> kept = BackupWords(first, words);
         const uint16_t checksum = ImageChecksum(kept);
         std::string reason;
-        if (!WriteFileAtomically(options.output, FormatHexWords(kept), reason)) {
+        const auto waiting = [&options] {
+            std::fprintf(stderr, "%s: waiting for a reader of %s (a FIFO)\n", kProgram,
+                         Shown(options.output).c_str());
+        };
+        if (!WriteFileAtomically(options.output, FormatHexWords(kept), reason, waiting)) {
             Error((options.output == "-" ? std::string("cannot write to standard output")
                                          : "cannot write " + Shown(options.output)) +
                   ": " + reason);
@@ -154,23 +168,23 @@ int RunRead(Context& context, const ReadOptions& options) {
         }
         context.result = {{"file", options.output}, {"words", kept.size()}, {"checksum", checksum}};
         if (!context.settings.quiet) {
-            std::fprintf(stderr, "%u word%s read into %s, checksum %s\n", count, Plural(count),
+            // The words the file holds: the three addresses the PIC lacks
+            // (0x2004-0x2006) are read but not kept.
+            std::fprintf(stderr, "%zu word%s read into %s, checksum %s\n", kept.size(),
+                         Plural(kept.size()),
                          Shown(options.output == "-" ? "standard output" : options.output).c_str(),
                          Hex4(checksum).c_str());
         }
         if (!options.verify) {
             return kExitDone;
         }
-        // The file as written, read back from disk, against the PIC read again.
-        HexImage written;
-        if (const int code = LoadImage(context, options.output, written); code != kExitDone) {
-            return code;
-        }
+        // The words written, against the PIC read again: the file is not read
+        // back (standard output cannot be, and a FIFO's reader took it).
         if (const int code = context.StartBootLoader("the file is written, not verified");
             code != kExitDone) {
             return code;
         }
-        return Compare(context, HexImageWords(written));
+        return Compare(context, kept);
     });
 }
 
@@ -229,9 +243,9 @@ int RunWrite(Context& context, const WriteOptions& options) {
     return context.RunOnBoard(Jumper::Programming, [&context, &options, &image] {
         const std::vector<HexWord> words = HexImageWords(image);
         const uint16_t checksum = ImageChecksum(words);
-        context.result = {{"file", options.file},       {"erased", false},
-                          {"words", image.WordCount()}, {"records", image.records.size()},
-                          {"checksum", checksum},       {"verified", false}};
+        context.result = {{"file", options.file},  {"erased", false},
+                          {"words", words.size()}, {"records", image.records.size()},
+                          {"checksum", checksum},  {"verified", false}};
         RehearseRefusalOn(context, image);
         // The operator is asked first: a stop or an end of input at the prompt
         // leaves the PIC as it was.
@@ -276,12 +290,14 @@ int RunWrite(Context& context, const WriteOptions& options) {
                                          "the PIC is incomplete; write it again");
         }
         if (!context.settings.quiet) {
-            const unsigned long long count = image.WordCount();
+            // Words the file names, each once: a word given twice is one word
+            // of the PIC, as check counts it.
+            const unsigned long long count = words.size();
             const size_t records = image.records.size();
             std::fprintf(stderr, "programmed: %llu word%s in %zu record%s, checksum %s\n", count,
                          Plural(count), records, Plural(records), Hex4(checksum).c_str());
         }
-        const unsigned long long programmed = image.WordCount();
+        const unsigned long long programmed = words.size();
         const std::string summary = std::string(options.noErase ? "" : "erased, ") + "programmed " +
                                     std::to_string(programmed) + " word" + Plural(programmed) +
                                     (options.noErase ? " (the other words kept)" : "");

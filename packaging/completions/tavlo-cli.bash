@@ -7,6 +7,31 @@ _tavlo_cli() {
     local globals="--device --simulate --simulate= --simulate-fault= --wait --timeout --yes -q --quiet --progress --no-progress --json --trace --help --version"
     local faults="silent busy refuse-record mismatch unplug slow no-board two-boards"
 
+    # "--name=value": bash splits it at "=" (in COMP_WORDBREAKS) into "--name",
+    # "=" and the value, and completes the value alone; where "=" is no word
+    # break, the word is whole and the reply must carry "--name=" again.
+    local option="" prefix=""
+    if [[ $cur == "=" && $prev == --* ]]; then
+        option=$prev cur=""
+    elif [[ $prev == "=" ]] && ((COMP_CWORD >= 2)); then
+        option=${COMP_WORDS[COMP_CWORD-2]}
+    elif [[ $cur == --*=* ]]; then
+        option=${cur%%=*} prefix="${cur%%=*}=" cur=${cur#*=}
+    fi
+    case $option in
+        --simulate-fault)
+            COMPREPLY=($(compgen -P "$prefix" -W "$faults" -- "$cur"))
+            return ;;
+        --simulate)
+            COMPREPLY=($(compgen -P "$prefix" -f -- "$cur"))
+            return ;;
+        --device)
+            COMPREPLY=($(compgen -P "$prefix" -W "$(tavlo-cli list 2>/dev/null | cut -f1)" -- "$cur"))
+            return ;;
+        ?*)
+            return ;;  # a number or a path: nothing to offer
+    esac
+
     case $prev in
         --device)
             # The boards present, by path (the first column of `list`).
@@ -16,14 +41,6 @@ _tavlo_cli() {
             COMPREPLY=($(compgen -f -- "$cur"))
             return ;;
         --wait | --timeout | --from | --words | --steps | --tempo | --motors | --repeat)
-            return ;;
-    esac
-    case $cur in
-        --simulate-fault=*)
-            COMPREPLY=($(compgen -W "$faults" -- "${cur#--simulate-fault=}"))
-            return ;;
-        --simulate=*)
-            COMPREPLY=($(compgen -f -- "${cur#--simulate=}"))
             return ;;
     esac
 
@@ -48,7 +65,7 @@ _tavlo_cli() {
         cut) options="--steps --tempo --motors --repeat"
             [[ $cur != -* ]] && { COMPREPLY=($(compgen -W "forward back" -- "$cur")); return; } ;;
         read) options="--from --words -o --verify" ;;
-        write) options="--type-a --no-verify" ;;
+        write) options="--type-a --no-verify --no-erase" ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options $globals" -- "$cur"))

@@ -39,4 +39,5 @@ complete -c tavlo-cli -n '__fish_seen_subcommand_from read' -s o -r -F -d 'HEX f
 complete -c tavlo-cli -n '__fish_seen_subcommand_from read' -l verify -d 'Compare the file written'
 complete -c tavlo-cli -n '__fish_seen_subcommand_from write' -l type-a -d 'The PIC is of type A'
 complete -c tavlo-cli -n '__fish_seen_subcommand_from write' -l no-verify -d 'Do not read back'
+complete -c tavlo-cli -n '__fish_seen_subcommand_from write' -l no-erase -d 'Do not erase first: the other words keep their values'
 complete -c tavlo-cli -n '__fish_seen_subcommand_from write verify check' -F -d 'Intel HEX file'

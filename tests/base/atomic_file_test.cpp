@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,14 +50,106 @@ TEST_P(WriterTarget, KeepsWhatThePathNames) {
 INSTANTIATE_TEST_SUITE_P(Targets, WriterTarget, testing::ValuesIn(kWriteTargets),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Writer, RefusalsSayWhy) {
+TEST(Writer, RefusalsSayWhyBeforeAndWhenWriting) {
     const std::string folder = FreshFolder();
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* why;
+    };
+    for (const Case& c :
+         {Case{"Folder", folder, "Is a directory"},
+          Case{"MissingFolder", folder + "/missing/out.hex", "No such file or directory"},
+          Case{"Empty", "", "No such file or directory"}}) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(CheckWriteTarget(c.path, error));
+        EXPECT_EQ(error, c.why);
+        error.clear();
+        EXPECT_FALSE(WriteFileAtomically(c.path, "x", error));
+        EXPECT_EQ(error, c.why);
+    }
+}
+
+// /dev/fd/N and /dev/stdout lead to a pipe through a link whose text is no path.
+TEST(Writer, APipeNamedThroughDevFdIsWrittenInto) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
     std::string error;
-    EXPECT_FALSE(WriteFileAtomically(folder, "x", error));
-    EXPECT_EQ(error, "Is a directory");
-    EXPECT_FALSE(WriteFileAtomically(folder + "/missing/out.hex", "x", error));
-    EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(WriteFileAtomically("", "x", error));
+    EXPECT_TRUE(WriteFileAtomically("/dev/fd/" + std::to_string(fds[1]), "through\n", error))
+        << error;
+    ::close(fds[1]);
+    char read[16] = {};
+    EXPECT_EQ(::read(fds[0], read, sizeof read), 8);
+    EXPECT_STREQ(read, "through\n");
+    ::close(fds[0]);
+}
+
+// Nobody reads the FIFO yet: the writer says it waits, then waits for the
+// reader (here the one that comes when told).
+TEST(Writer, AFifoNobodyReadsYetIsToldBeforeTheWait) {
+    const std::string fifo = FreshFolder() + "/pipe.hex";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_TRUE(CheckWriteTarget(fifo, error)) << error;
+    int reader = -1;
+    EXPECT_TRUE(WriteFileAtomically(fifo, "late\n", error, [&] {
+        reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    })) << error;
+    ASSERT_GE(reader, 0) << "the writer did not say it waits";
+    char read[16] = {};
+    EXPECT_EQ(::read(reader, read, sizeof read), 5);
+    EXPECT_STREQ(read, "late\n");
+    ::close(reader);
+}
+
+// A folder that takes no new file: immutable as root (whom no mode stops), read-only otherwise.
+class FolderTakingNoFile {
+public:
+    explicit FolderTakingNoFile(const std::string& folder) : m_folder(folder) { Set(true); }
+    ~FolderTakingNoFile() { Set(false); }
+    bool ok = false;
+
+private:
+    void Set(bool closed) {
+        if (::geteuid() != 0) {
+            ok = ::chmod(m_folder.c_str(), closed ? 0555 : 0755) == 0;
+            return;
+        }
+        const int fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = closed ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    std::string m_folder;
+};
+
+// As the shell's ">": the file is written into where it is, not replaced; a new
+// file there stays refused, before and when writing.
+TEST(Writer, AFileInAFolderThatTakesNoFileIsWrittenInPlace) {
+    const std::string folder = FreshFolder();
+    test::PutFile(folder + "/kept.hex", test::kOldText, 0644);
+    struct stat before {};
+    ASSERT_EQ(::stat((folder + "/kept.hex").c_str(), &before), 0);
+    {
+        FolderTakingNoFile closed(folder);
+        if (!closed.ok) {
+            GTEST_SKIP() << "this file system cannot make a folder immutable";
+        }
+        std::string error;
+        EXPECT_TRUE(WriteFileAtomically(folder + "/kept.hex", "new\n", error)) << error;
+        EXPECT_FALSE(CheckWriteTarget(folder + "/new.hex", error));
+        EXPECT_FALSE(WriteFileAtomically(folder + "/new.hex", "new\n", error));
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat((folder + "/kept.hex").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(test::Slurp(folder + "/kept.hex"), "new\n");
+    EXPECT_EQ(test::FolderEntries(folder), (std::set<std::string>{"kept.hex"}));
 }
 
 TEST(Writer, AFullDeviceIsAnError) {

@@ -6,7 +6,7 @@ source "$1"
 PATH="$(dirname "$2"):$PATH"  # the built tavlo-cli, for the boards of --device
 cd "$(mktemp -d)" || exit 1
 trap 'rm -rf "$PWD"' EXIT
-touch firmware.hex notes.txt
+touch firmware.hex fw.hex notes.txt
 
 failures=0
 check() {  # name, expected words, then the command line
@@ -47,6 +47,15 @@ refuse WriteSkipsOtherFiles notes.txt tavlo-cli write ""
 check CheckTakesHexFiles "firmware.hex" tavlo-cli check f
 check MotorState "on off" tavlo-cli motor ""
 check CutDirection "forward back" tavlo-cli cut ""
-check Faults "refuse-record" tavlo-cli --simulate-fault=re
+# Where "=" is no word break the word is whole, and so is the reply.
+check FaultsUnsplit "--simulate-fault=refuse-record" tavlo-cli --simulate-fault=re
+check WriteOptions "--no-erase --no-verify" tavlo-cli write --no
+# bash splits "--name=value" at "=": the value is completed alone.
+refuse FaultIsNoCommand status tavlo-cli --simulate-fault = s
+check FaultSplitPrefix "slow silent" tavlo-cli --simulate-fault = s
+check FaultRightAfterEquals "unplug slow" tavlo-cli --simulate-fault =
+check SimulateFileAfterSplitEquals "fw.hex" tavlo-cli --simulate = fw
+refuse SimulateFileIsNoCommand "status" tavlo-cli --simulate = st
+check SimulateFileUnsplit "--simulate=fw.hex" tavlo-cli --simulate=fw
 check ReadOutputAnyFile "notes.txt" tavlo-cli read -o n
 exit $((failures > 0))

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/cli_run.h"
 #include "pic/hex_image.h"
@@ -161,6 +164,20 @@ TEST_F(CliEndToEnd, ListAndMachineCommands) {
     EXPECT_EQ(cut.out, "");
 }
 
+// read -o ... --verify compares the PIC with the words written, wherever they
+// went: standard input is never read back for it. The count said is the
+// file's: the three addresses the PIC lacks are not in it.
+TEST_F(CliEndToEnd, ReadVerifyComparesTheWordsWritten) {
+    for (const std::string& output : {std::string("-"), Keep(TempName("backup.hex"))}) {
+        SCOPED_TRACE(output);
+        const CliRun run = RunCli({Simulate(), "read", "-o", output, "--verify"}, {},
+                                  WriteFile("other.hex", ":020000000100FD\n:00000001FF\n"));
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.err.find("8197 words read into "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("verified: 8197 words match"), std::string::npos) << run.err;
+    }
+}
+
 struct ExitCase {
     const char* name;
     std::vector<std::string> args;
@@ -175,12 +192,9 @@ void PrintTo(const ExitCase& c, std::ostream* os) {
 
 class CliExitCode : public testing::TestWithParam<ExitCase> {};
 
-TEST_P(CliExitCode, MatchesTheDocumentedCode) {
-    const ExitCase& c = GetParam();
+// The case's arguments with its files made: @word2010, @sample, @bad.
+std::vector<std::string> CaseArguments(const ExitCase& c) {
     std::vector<std::string> args = c.args;
-    const std::string word2010 = TempName("word2010.hex");
-    const std::string sample = TempName("sample.hex");
-    const std::string bad = TempName("bad.hex");
     for (std::string& arg : args) {
         if (arg == "@word2010") {
             arg = WriteFile("word2010.hex", FormatHexWords({{0x2010, 0x0001}}));
@@ -201,15 +215,52 @@ TEST_P(CliExitCode, MatchesTheDocumentedCode) {
             arg = TempName("no-such-dir/missing.hex");
         }
     }
-    const CliRun run = RunCli(args, c.env);
-    std::remove(word2010.c_str());
-    std::remove(sample.c_str());
-    std::remove(bad.c_str());
-    for (const char* name : {"empty.hex", "one.hex", "nocolon.hex"}) {
+    return args;
+}
+
+void RemoveCaseFiles() {
+    for (const char* name :
+         {"word2010.hex", "sample.hex", "bad.hex", "empty.hex", "one.hex", "nocolon.hex"}) {
         std::remove(TempName(name).c_str());
     }
+}
+
+TEST_P(CliExitCode, MatchesTheDocumentedCode) {
+    const ExitCase& c = GetParam();
+    const CliRun run = RunCli(CaseArguments(c), c.env);
+    RemoveCaseFiles();
     EXPECT_EQ(run.code, c.code) << run.err;
     EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
+}
+
+// Every exit path with --json: exactly one document on stdout, and its error
+// code is the exit code (no error object for a run that succeeded).
+TEST_P(CliExitCode, WithJsonIsOneDocumentWithTheExitCode) {
+    const ExitCase& c = GetParam();
+    std::vector<std::string> args = CaseArguments(c);
+    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+        std::find(args.begin(), args.end(), "--version") != args.end()) {
+        GTEST_SKIP() << "help and version print text";
+    }
+    args.insert(args.begin(), "--json");
+    const CliRun run = RunCli(args, c.env);
+    RemoveCaseFiles();
+    EXPECT_EQ(run.code, c.code) << run.err;
+    ASSERT_TRUE(nlohmann::json::accept(run.out)) << "not one JSON document:\n" << run.out;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    if (run.code == 0) {
+        EXPECT_FALSE(document.contains("error")) << run.out;
+    } else {
+        ASSERT_TRUE(document.contains("error")) << run.out;
+        EXPECT_EQ(document["error"]["code"], run.code) << run.out;
+        // The message without the program's name, which only stderr carries.
+        std::string said = c.stderrHas;
+        if (said.rfind("tavlo-cli: ", 0) == 0) {
+            said.erase(0, std::strlen("tavlo-cli: "));
+        }
+        EXPECT_NE(document["error"]["message"].get<std::string>().find(said), std::string::npos)
+            << run.out;
+    }
 }
 
 const std::string kNoBoard = "--simulate-fault=no-board";
@@ -353,7 +404,37 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  3,
                  "busy"},
-        ExitCase{"CheckBadFile", {"check", "@bad"}, {}, 5, "HEX file refused: line 2: "}),
+        ExitCase{"CheckBadFile", {"check", "@bad"}, {}, 5, "HEX file refused: line 2: "},
+        // An empty value is refused naming its option, however it is typed.
+        ExitCase{"SimulateEqualsEmpty", {"--simulate=", "status"}, {}, 1, "--simulate: an empty"},
+        ExitCase{"SimulateEmptyWord", {"--simulate", "", "status"}, {}, 1, "--simulate: an empty"},
+        ExitCase{"DeviceEqualsEmpty",
+                 {"--simulate", "--device=", "status"},
+                 {},
+                 1,
+                 "--device: an empty"},
+        ExitCase{"OutputEqualsEmpty", {"--simulate", "read", "-o="}, {}, 1, "-o: an empty"},
+        ExitCase{
+            "WordsEqualsEmpty", {"--simulate", "read", "--words="}, {}, 1, "--words: an empty"},
+        // The HEX file and the document cannot share stdout.
+        ExitCase{"JsonAndOutputToStdout",
+                 {"--simulate", "--json", "read", "-o", "-"},
+                 {},
+                 1,
+                 "-o - and --json exclude each other"},
+        ExitCase{"WordsZeroIsACountInDecimal",
+                 {"--simulate", "read", "--words", "0"},
+                 {},
+                 1,
+                 "--words: 0 is out of range 1 to 8200"},
+        ExitCase{"CommandMissing", {"--simulate"}, {}, 1, "a command is required"},
+        ExitCase{
+            "TwoCommands", {"--simulate", "status", "version"}, {}, 1, "not expected: version"},
+        ExitCase{"OutputFolderMissing",
+                 {"--simulate", "read", "-o", "/nonexistent/backup.hex"},
+                 {},
+                 5,
+                 "cannot write /nonexistent/backup.hex: No such file or directory"}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 // A cut on a board that never answers: no status or duration the board did

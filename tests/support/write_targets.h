@@ -98,6 +98,14 @@ inline const WriteTarget kWriteTargets[] = {
          return f + "/link.hex";
      },
      TargetFate::Replaced, "later.hex"},
+    // 250 bytes is a legal name: the temporary name beside it must not make it
+    // too long.
+    {"NameOf250Bytes",
+     [](const std::string& f) { return f + "/" + std::string(246, 'n') + ".hex"; },
+     TargetFate::Replaced,
+     "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+     "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+     "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn.hex"},
     {"FifoWrittenInto",
      [](const std::string& f) {
          EXPECT_EQ(::mkfifo((f + "/pipe.hex").c_str(), 0600), 0);
