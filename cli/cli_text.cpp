@@ -83,9 +83,9 @@ NumberCheck CheckNumber(std::string_view option, std::string_view text, bool all
             if (!hex) {
                 return std::to_string(bound);
             }
-            char hex[24];
-            std::snprintf(hex, sizeof hex, "0x%04llX", static_cast<unsigned long long>(bound));
-            return std::string(hex);
+            char text[24];
+            std::snprintf(text, sizeof text, "0x%04llX", static_cast<unsigned long long>(bound));
+            return std::string(text);
         };
         check.error = std::string(option) + ": " + ShownValue(text) + " is out of range " +
                       shown(low) + " to " + shown(high);

@@ -215,10 +215,8 @@ int Main(int argc, char** argv) {
         }
         return code;
     }
-    // A stop signal ends the run with its own code.
-    if (StopSignal() != 0) {
-        code = 128 + StopSignal();
-    }
+    // A stop that came once the work was done changes nothing: the run ended as
+    // it says. A stop that ended the work returned 128+N where it did.
     if (context.options.json) {
         PrintRunDocument(context, code);
     }
@@ -233,8 +231,6 @@ int Main(int argc, char** argv) {
             code = kExitHexRefused;
         }
     }
-    // A stop that came once the work was done changes nothing: the run ended as
-    // it says. A stop that ended the work returned 128+N where it did.
     return code;
 }
 

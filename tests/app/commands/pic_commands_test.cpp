@@ -619,9 +619,14 @@ TEST_F(PicCommandsTest, WritePicPassesOverAddressAndStartRecords) {
 TEST_F(PicCommandsTest, WritePicCancelledOrUnopenableSendsNothingButReadPromptsAgain) {
     Click(kReadPic);
     Click(kReadPic);  // the field now holds 0x0008 and no prompt is due
+#ifdef _WIN32
+    // A symbolic link takes a privilege on Windows: a name in a missing folder stands in.
+    const std::string dangling = test::TempPath("no-such-folder/dangling.hex");
+#else
     const std::string dangling = test::TempPath("dangling.hex");
     std::remove(dangling.c_str());
     ASSERT_EQ(symlink("/nonexistent/tavlo.hex", dangling.c_str()), 0);
+#endif
     const struct {
         std::optional<std::string> choice;
         std::vector<std::string> boxes;
