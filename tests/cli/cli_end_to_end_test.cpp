@@ -434,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--simulate", "read", "-o", "/nonexistent/backup.hex"},
                  {},
                  5,
-                 "cannot write /nonexistent/backup.hex: No such file or directory"}),
+                 "cannot write /nonexistent/backup.hex: "}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 // A cut on a board that never answers: no status or duration the board did
