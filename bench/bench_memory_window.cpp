@@ -28,7 +28,8 @@ void BM_MemoryWindowOpen(benchmark::State& state) {
     test::RecordingUi ui;
     const std::vector<uint16_t> words = PicWords();
     for (auto _ : state) {
-        PicMemoryWindow window(ui, words, [](const std::string&) {}, nullptr);
+        PicMemoryWindow window(
+            ui, words, [](const std::string&) {}, nullptr);
         window.setAttribute(Qt::WA_DeleteOnClose, false);
         window.show();
         window.Grid().viewport()->repaint();
@@ -40,7 +41,8 @@ BENCHMARK(BM_MemoryWindowOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemoryWindowScrollPage(benchmark::State& state) {
     test::RecordingUi ui;
-    PicMemoryWindow window(ui, PicWords(), [](const std::string&) {}, nullptr);
+    PicMemoryWindow window(
+        ui, PicWords(), [](const std::string&) {}, nullptr);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     QApplication::processEvents();
