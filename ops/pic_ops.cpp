@@ -4,7 +4,6 @@
 #include <span>
 
 #include "ops/transfer.h"
-#include "pic/hex_reader.h"
 #include "pic/pic_reports.h"
 #include "transport/transport.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pic/hex_reader.h"
 
 namespace tavlo {
 
@@ -36,7 +35,7 @@ uint32_t HexWordsPerReport(uint32_t outputReportLength) {
     if (outputReportLength < 3) {
         return 0;
     }
-    return std::min(kHexMaxWords, (outputReportLength - 3) / 2);
+    return std::min(kPicMaxWordsPerReport, (outputReportLength - 3) / 2);
 }
 
 uint16_t ReportWord(const uint8_t* report, unsigned lowByte) {

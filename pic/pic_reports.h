@@ -25,6 +25,8 @@ inline constexpr uint32_t kPicIdWords = 4;  // 0x2000-0x2003
 inline constexpr uint32_t kPicConfigWordAddress = 0x2007;
 // Words one read command returns.
 inline constexpr uint32_t kPicReadWords = 4;
+// The most words one data report carries, however long the board's reports are.
+inline constexpr uint32_t kPicMaxWordsPerReport = 32;
 
 // Read command: byte 1 'r', bytes 2-3 the word address, low byte first.
 void PackReadCommand(uint8_t* report, uint16_t address);
@@ -38,8 +40,8 @@ void PackProgramHeader(uint8_t* report, uint32_t dataWords, bool typeA);
 void PackDataReport(uint8_t* report, uint16_t address, const uint16_t* words, uint32_t count);
 
 // The most data words a data report of `outputReportLength` bytes (report id
-// byte included) carries after the id and the word address, capped at what one
-// HEX reader piece holds (kHexMaxWords). 0 when the report is too short to carry one.
+// byte included) carries after the id and the word address, capped at
+// kPicMaxWordsPerReport. 0 when the report is too short to carry one.
 uint32_t HexWordsPerReport(uint32_t outputReportLength);
 
 // The 16-bit word whose low byte is report[lowByte].

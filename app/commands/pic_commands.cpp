@@ -18,7 +18,6 @@
 #include "ops/pic_ops.h"
 #include "pic/hex_check.h"
 #include "pic/hex_image.h"
-#include "pic/hex_reader.h"
 #include "pic/pic_reports.h"
 #include "transport/transport.h"
 

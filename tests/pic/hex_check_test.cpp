@@ -12,7 +12,6 @@
 
 #include "pic/hex_check_english.h"
 #include "pic/hex_image.h"
-#include "pic/hex_reader.h"
 #include "pic/hex_test_files.h"
 
 namespace tavlo {
@@ -223,11 +222,6 @@ TEST(NotRegularFileTest, RefusedAtOnceByEveryWayIn) {
         const HexCheckResult checked = CheckHexFile(path);
         EXPECT_EQ(checked.reason, R::NotRegularFile);
         EXPECT_EQ(HexCheckMessage(checked), refusal);
-
-        HexFileReader reader;
-        EXPECT_FALSE(OpenHexFile(reader, path));
-        EXPECT_EQ(reader.file, nullptr);
-        EXPECT_EQ(HexCheckMessage(reader.refusal), refusal);
 
         HexImage image;
         EXPECT_EQ(HexCheckMessage(LoadHexImage(path, image)), refusal);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "pic/hex_reader.h"
 #include "pic/hex_test_files.h"
 #include "pic/hex_writer.h"
 
@@ -36,24 +35,6 @@ std::vector<Record> Records(const HexImage& image) {
     return records;
 }
 
-// What the reader delivers in pieces of `maxWords`, the pieces of one line joined.
-std::vector<Record> ReaderRecords(const std::string& path, uint32_t maxWords) {
-    HexFileReader reader;
-    EXPECT_TRUE(OpenHexFile(reader, path));
-    reader.maxWords = maxWords;
-    std::vector<Record> records;
-    uint32_t address = 0;
-    const uint16_t* words = nullptr;
-    while (const uint32_t count = NextHexRecord(reader, address, words)) {
-        if (!records.empty() && records.back().line == reader.recordLine) {
-            records.back().words.insert(records.back().words.end(), words, words + count);
-        } else {
-            records.push_back({address, {words, words + count}, reader.recordLine});
-        }
-    }
-    return records;
-}
-
 std::vector<uint16_t> CountingWords(uint32_t count) {
     std::vector<uint16_t> words;
     for (uint32_t i = 0; i < count; ++i) {
@@ -62,8 +43,8 @@ std::vector<uint16_t> CountingWords(uint32_t count) {
     return words;
 }
 
-TEST(LoadHexImageTest, KeepsEachFileRecordWithItsLineAsTheReaderDeliversIt) {
-    uint8_t longest[254];  // 127 words: more than one piece of the reader
+TEST(LoadHexImageTest, KeepsEachFileRecordWithItsLine) {
+    uint8_t longest[254];  // 127 words: more than one data report
     for (unsigned i = 0; i < sizeof longest; ++i) {
         longest[i] = static_cast<uint8_t>(i);
     }
@@ -87,9 +68,73 @@ TEST(LoadHexImageTest, KeepsEachFileRecordWithItsLineAsTheReaderDeliversIt) {
     };
     EXPECT_EQ(Records(image), expected);
     EXPECT_EQ(image.WordCount(), 1u + 127 + 2 + 1 + 2);
-    EXPECT_EQ(ReaderRecords(path, 31), expected);
-    EXPECT_EQ(ReaderRecords(path, 1), expected);
 }
+
+// What a file gives: its data records in file order, each word made of a low and
+// a high byte, or the reason and line it is refused at (and then nothing).
+struct LoadCase {
+    const char* name;
+    std::string text;
+    std::vector<Record> expected;
+    HexCheckReason refusal = HexCheckReason::None;
+    uint64_t line = 0;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LoadHexImageCases : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadHexImageCases, TakesTheRecordsOrRefuses) {
+    const LoadCase& c = GetParam();
+    HexImage image;
+    const HexCheckResult result = LoadHexImage(test::WriteHexTestFile(c.name, c.text), image);
+    EXPECT_EQ(result.reason, c.refusal) << HexCheckMessage(result);
+    EXPECT_EQ(result.line, c.line);
+    EXPECT_EQ(Records(image), c.expected);
+}
+
+using R = HexCheckReason;
+const LoadCase kLoadCases[] = {
+    {"LowByteFirst", ":0400100012345678D8\n:00000001FF\n", {{8, {0x3412, 0x7856}, 1}}},
+    {"SixteenBytes",
+     ":10002000101112131415161718191A1B1C1D1E1F58\n:00000001FF\n",
+     {{0x10, {0x1110, 0x1312, 0x1514, 0x1716, 0x1918, 0x1B1A, 0x1D1C, 0x1F1E}, 1}}},
+    {"CommentsAndBlankLinesPassedOver",
+     "\n; comment :02000000AABB99\n   \nrandom text\n:0400100012345678D8\n\n"
+     ":02000000AABB99\n:00000001FF\n",
+     {{8, {0x3412, 0x7856}, 5}, {0, {0xBBAA}, 7}}},
+    {"ByteOrderMarkAndIndentedRecords",
+     "\xEF\xBB\xBF:0400100012345678D8\n  :02000000AABB99\n\t:02002000abcd66\n:00000001FF\n",
+     {{8, {0x3412, 0x7856}, 1}, {0, {0xBBAA}, 2}, {0x10, {0xCDAB}, 3}}},
+    {"ByteOrderMarkBeforeAComment",
+     "\xEF\xBB\xBF; made by hand\n:02002000abcd66\n:00000001FF\n",
+     {{0x10, {0xCDAB}, 2}}},
+    {"FileOrderNotSortedAndARepeatedWord",
+     ":020040000102BB\n:020020000304D7\n:020000000506F3\n:020040000102BB\n:00000001FF\n",
+     {{0x20, {0x0201}, 1}, {0x10, {0x0403}, 2}, {0, {0x0605}, 3}, {0x20, {0x0201}, 4}}},
+    {"CrLfLowerCaseAndNoFinalNewline",
+     ":0400100012345678d8\r\n:02002000abcd66\r\n:00000001ff",
+     {{8, {0x3412, 0x7856}, 1}, {0x10, {0xCDAB}, 2}}},
+    {"StartAndZeroExtendedAddressesPassedOver",
+     ":0400000300001234B3\n:0400000500001234B1\n:020000040000FA\n:020000020000FC\n"
+     ":020008001122C3\n:00000001FF\n",
+     {{4, {0x2211}, 5}}},
+    {"WrongChecksum", ":0400100012345678D9\n:00000001FF\n", {}, R::BadChecksum, 1},
+    {"OddAddress", ":02001100AABB88\n:00000001FF\n", {}, R::OddAddress, 1},
+    {"OddByteCount", ":03000000AABBCCCC\n:00000001FF\n", {}, R::OddByteCount, 1},
+    {"RecordAfterTheEnd", ":00000001FF\n:02000000AABB99\n", {}, R::AfterEnd, 2},
+    {"ColonLost", ":02000000AABB99\n0400100012345678D8\n:00000001FF\n", {}, R::MissingColon, 2},
+    {"NonzeroExtendedAddress", ":020000040001F9\n:02000000AABB99\n:00000001FF\n", {},
+     R::ExtendedAddressOutOfRange, 1},
+    {"UnscannableData", ":04001000123X5678D8\n:00000001FF\n", {}, R::BadDigit, 1},
+    {"NoDataWords", ":0400000300001234B3\n:00000001FF\n", {}, R::NoWords, 0},
+    {"NoEnd", ":020000000506F3\n", {}, R::MissingEnd, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadHexImageCases, ::testing::ValuesIn(kLoadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoadHexImageTest, RefusedTextLeavesTheImageEmpty) {
     HexImage image;

@@ -4,9 +4,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "pic/hex_check.h"
-#include "pic/hex_reader.h"
+#include "pic/hex_image.h"
 #include "pic/hex_record.h"
 #include "pic/hex_test_files.h"
 
@@ -33,7 +34,6 @@ std::string WriteGenerated(const std::string& name, const HexWordsOptions& optio
 struct RoundTrip {
     const char* name;
     HexWordsOptions options;
-    uint32_t maxWords;
 };
 
 void PrintTo(const RoundTrip& c, std::ostream* out) {
@@ -42,63 +42,44 @@ void PrintTo(const RoundTrip& c, std::ostream* out) {
 
 class HexRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
-// What the generator writes, the check accepts and the reader gives back word for
-// word at consecutive addresses, whatever the record and piece sizes.
-TEST_P(HexRoundTrip, ReaderGivesBackTheGeneratedWords) {
+// What the generator writes, the loader takes and gives back word for word at
+// consecutive addresses, whatever the record size.
+TEST_P(HexRoundTrip, LoaderGivesBackTheGeneratedWords) {
     const RoundTrip& c = GetParam();
     const std::string path = WriteGenerated(c.name, c.options);
+    HexImage image;
     // Every word allowed: the generator's range goes past the PIC's memory.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    const HexCheckResult check = CheckHexStream(file, false);
-    std::fclose(file);
-    EXPECT_TRUE(check.Ok()) << HexCheckMessage(check);
-
-    HexFileReader reader;
-    reader.maxWords = c.maxWords;
-    ASSERT_TRUE(OpenHexFile(reader, path));
-    uint32_t index = 0;
-    uint32_t address = 0;
-    const uint16_t* words = nullptr;
-    while (uint32_t n = NextHexRecord(reader, address, words)) {
-        ASSERT_LE(n, c.maxWords);
-        ASSERT_EQ(address, c.options.wordAddress + index);
-        for (uint32_t i = 0; i < n; ++i, ++index) {
-            ASSERT_EQ(words[i], HexGeneratedWord(c.options, index)) << "word " << index;
-        }
+    const HexCheckResult loaded = LoadHexImage(path, image, false);
+    ASSERT_TRUE(loaded.Ok()) << HexCheckMessage(loaded);
+    const std::vector<HexWord> words = HexImageWords(image);
+    ASSERT_EQ(words.size(), c.options.words);
+    for (uint32_t i = 0; i < words.size(); ++i) {
+        ASSERT_EQ(words[i].address, c.options.wordAddress + i);
+        ASSERT_EQ(words[i].value, HexGeneratedWord(c.options, i)) << "word " << i;
     }
-    EXPECT_EQ(index, c.options.words);
+    EXPECT_EQ(image.WordCount(), c.options.words) << "each word once";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, HexRoundTrip,
-    ::testing::Values(RoundTrip{"Demo", {0, 256, 16, 1, false}, 32},
-                      RoundTrip{"OddStartLongRecordsSmallPieces", {3, 1000, 254, 7, true}, 30},
-                      RoundTrip{"CountingPatternUpToTheTop", {0x7F00, 0x100, 2, 0, false}, 1}),
+    ::testing::Values(RoundTrip{"Demo", {0, 256, 16, 1, false}},
+                      RoundTrip{"OddStartLongRecords", {3, 1000, 254, 7, true}},
+                      RoundTrip{"CountingPatternUpToTheTop", {0x7F00, 0x100, 2, 0, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Words past word address 0x7FFF need an extended address: the generator writes
-// one, the check refuses the file there, and the reader does not deliver them.
-TEST(HexWriterBeyondWordRange, ExtendedAddressIsRefusedAndNotDelivered) {
+// one, and the loader refuses the file there, keeping nothing.
+TEST(HexWriterBeyondWordRange, ExtendedAddressIsRefused) {
     const HexWordsOptions options{0x7FF8, 16, 16, 0, false};
     const std::string path = WriteGenerated("beyond", options);
     // Word 0x7FF8 is none the PIC has: the file check stops at line 1 already;
     // with every word allowed, the extended address is refused at line 2.
     EXPECT_EQ(CheckHexFile(path).reason, HexCheckReason::OutsideMemory);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    const HexCheckResult check = CheckHexStream(file, false);
-    std::fclose(file);
-    EXPECT_EQ(check.reason, HexCheckReason::ExtendedAddressOutOfRange);
-    EXPECT_EQ(check.line, 2u);
-
-    HexFileReader reader;
-    ASSERT_TRUE(OpenHexFile(reader, path));
-    uint32_t address = 0;
-    const uint16_t* words = nullptr;
-    EXPECT_EQ(NextHexRecord(reader, address, words), 8u);
-    EXPECT_EQ(address, 0x7FF8u);
-    EXPECT_EQ(NextHexRecord(reader, address, words), 0u);
+    HexImage image;
+    const HexCheckResult loaded = LoadHexImage(path, image, false);
+    EXPECT_EQ(loaded.reason, HexCheckReason::ExtendedAddressOutOfRange);
+    EXPECT_EQ(loaded.line, 2u);
+    EXPECT_TRUE(image.records.empty());
 }
 
 TEST(HexWordsOptionsErrorTest, RefusesWhatCannotBeWritten) {

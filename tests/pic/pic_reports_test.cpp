@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "pic/hex_reader.h"
 
 namespace tavlo {
 namespace {
@@ -70,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HexWordsPerReportTest, FitsTheDataReport) {
     EXPECT_EQ(HexWordsPerReport(65), 31u);  // id, two address bytes, 31 words
     EXPECT_EQ(HexWordsPerReport(64), 30u);
-    EXPECT_EQ(HexWordsPerReport(256), kHexMaxWords);
+    EXPECT_EQ(HexWordsPerReport(256), kPicMaxWordsPerReport);
     EXPECT_EQ(HexWordsPerReport(5), 1u);
     EXPECT_EQ(HexWordsPerReport(4), 0u);
     EXPECT_EQ(HexWordsPerReport(0), 0u);

@@ -1,7 +1,7 @@
-// Random bytes as a HEX file: the line input, the reader (with a random largest
-// piece) and the file check must neither crash nor trip a sanitizer, the line
-// input must give back exactly the bytes it read, and no piece may exceed its
-// bound.
+// Random bytes as a HEX file: the line input, the file check and the image
+// loader (with and without the PIC's memory bounds) must neither crash nor trip
+// a sanitizer, the line input must give back exactly the bytes it read, and the
+// image must hold exactly the words of its records.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +12,6 @@
 #include "pic/hex_check.h"
 #include "pic/hex_image.h"
 #include "pic/hex_line_input.h"
-#include "pic/hex_reader.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 2) {
         return 0;
     }
-    const uint32_t maxWords = 1 + data[0] % tavlo::kHexMaxWords;
+    const bool picWordsOnly = data[0] % 2 == 0;
     const std::size_t chunkSize = 1 + data[1] % 64;
     data += 2;
     size -= 2;
@@ -53,19 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     if (std::FILE* file = OpenBytes(data, size)) {
-        tavlo::HexFileReader reader;
-        reader.file = file;  // the reader closes it
-        reader.maxWords = maxWords;
-        uint32_t address = 0;
-        const uint16_t* words = nullptr;
-        while (uint32_t n = tavlo::NextHexRecord(reader, address, words)) {
-            if (n > maxWords || words != reader.words.data() || address > 0xFFFF) {
-                std::abort();
-            }
-        }
-    }
-
-    if (std::FILE* file = OpenBytes(data, size)) {
         const tavlo::HexCheckResult result = tavlo::CheckHexStream(file);
         if (tavlo::HexCheckMessage(result).empty() != result.Ok()) {
             std::abort();
@@ -77,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // in the one array, in order.
     tavlo::HexImage image;
     const tavlo::HexCheckResult loaded =
-        tavlo::LoadHexImageText(std::string(reinterpret_cast<const char*>(data), size), image);
+        tavlo::LoadHexImageText(std::string(reinterpret_cast<const char*>(data), size), image,
+                                picWordsOnly);
     if (!loaded.Ok() && (!image.records.empty() || !image.words.empty())) {
         std::abort();
     }
