@@ -62,9 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // A refused file leaves no record behind; a taken one, every record's words
     // in the one array, in order.
     tavlo::HexImage image;
-    const tavlo::HexCheckResult loaded =
-        tavlo::LoadHexImageText(std::string(reinterpret_cast<const char*>(data), size), image,
-                                picWordsOnly);
+    const tavlo::HexCheckResult loaded = tavlo::LoadHexImageText(
+        std::string(reinterpret_cast<const char*>(data), size), image, picWordsOnly);
     if (!loaded.Ok() && (!image.records.empty() || !image.words.empty())) {
         std::abort();
     }
