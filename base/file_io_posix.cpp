@@ -83,6 +83,20 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+namespace {
+
+std::string DanglingLinkText(const std::string& path) {
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0) {
+        return "a symbolic link to a file that does not exist";
+    }
+    target.resize(static_cast<size_t>(length));
+    return "a symbolic link to " + target + ", which does not exist";
+}
+
+}  // namespace
+
 LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         bool created = false;
@@ -91,6 +105,15 @@ LockTake LockFile(const std::string& path, FileLock& lock, std::string& error) {
             fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
             created = fd >= 0;
             if (fd < 0 && errno == EEXIST) {
+                // Either someone made the file in between, or the name is a
+                // symbolic link to nothing: that one is refused, not followed.
+                struct stat link {};
+                struct stat target {};
+                if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+                    ::stat(path.c_str(), &target) != 0 && errno == ENOENT) {
+                    error = DanglingLinkText(path);
+                    return LockTake::Failed;
+                }
                 continue;
             }
         }

@@ -195,5 +195,18 @@ TEST(LockedWriter, AFailedSaveKeepsTheLock) {
     UnlockFile(lock, folder + "/pic.hex", true);
 }
 
+// A symbolic link to nothing is said to be one: not followed to make its
+// target, and not taken for a file that keeps being replaced.
+TEST(LockedWriter, ALinkToNothingIsNamedAndNothingIsMade) {
+    const std::string folder = FreshFolder();
+    const std::string link = folder + "/pic.hex";
+    ASSERT_EQ(::symlink("gone.hex", link.c_str()), 0);
+    FileLock lock;
+    std::string error;
+    EXPECT_EQ(LockFile(link, lock, error), LockTake::Failed);
+    EXPECT_EQ(error, "a symbolic link to gone.hex, which does not exist");
+    EXPECT_EQ(test::FolderEntries(folder), (std::set<std::string>{"pic.hex"}));
+}
+
 }  // namespace
 }  // namespace tavlo
