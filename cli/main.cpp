@@ -206,6 +206,19 @@ int Main(int argc, char** argv) {
         app.parse(argc, argv);
         code = context.exitCode;
     } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0 && JsonAsked(argc, argv)) {
+            // --help and --version are one document too, the text inside it.
+            nlohmann::json document;
+            if (dynamic_cast<const CLI::CallForVersion*>(&e) != nullptr) {
+                document = {{"program", kProgram}, {"version", kVersion}};
+            } else {
+                const bool all = dynamic_cast<const CLI::CallForAllHelp*>(&e) != nullptr;
+                document = {{"help", app.help("", all ? CLI::AppFormatMode::All
+                                                      : CLI::AppFormatMode::Normal)}};
+            }
+            std::printf("%s\n", Dump(document).c_str());
+            return kExitDone;
+        }
         code = app.exit(e) == 0 ? kExitDone : kExitUsage;
         if (code != kExitDone && JsonAsked(argc, argv)) {
             std::string message = ParserMessage(&app, e);

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/version.h"
 #include "cli/cli_run.h"
 #include "pic/hex_image.h"
 
@@ -238,10 +239,6 @@ TEST_P(CliExitCode, MatchesTheDocumentedCode) {
 TEST_P(CliExitCode, WithJsonIsOneDocumentWithTheExitCode) {
     const ExitCase& c = GetParam();
     std::vector<std::string> args = CaseArguments(c);
-    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
-        std::find(args.begin(), args.end(), "--version") != args.end()) {
-        GTEST_SKIP() << "help and version print text";
-    }
     args.insert(args.begin(), "--json");
     const CliRun run = RunCli(args, c.env);
     RemoveCaseFiles();
@@ -250,6 +247,12 @@ TEST_P(CliExitCode, WithJsonIsOneDocumentWithTheExitCode) {
     const nlohmann::json document = nlohmann::json::parse(run.out);
     if (run.code == 0) {
         EXPECT_FALSE(document.contains("error")) << run.out;
+        if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+            EXPECT_NE(document.value("help", "").find("Usage: "), std::string::npos) << run.out;
+        }
+        if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+            EXPECT_EQ(document.value("version", ""), kVersion) << run.out;
+        }
     } else {
         ASSERT_TRUE(document.contains("error")) << run.out;
         EXPECT_EQ(document["error"]["code"], run.code) << run.out;

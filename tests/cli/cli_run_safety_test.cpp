@@ -92,10 +92,10 @@ struct Running {
 };
 
 Running Start(const std::vector<std::string>& args, const std::string& outPath,
-              const std::string& errPath, int errFd = -1) {
+              const std::string& errPath, int errFd = -1, const std::string& inPath = "/dev/null") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY | O_NOCTTY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     if (errFd >= 0) {
@@ -128,17 +128,38 @@ int Finish(const Running& running) {
 
 // Started with progress on stderr, and stopped by `signal` once that progress
 // shows `shown`: halfway through the work, after its first exchanges.
-Running StartAndStop(const std::vector<std::string>& args, const std::string& errPath,
-                     const std::string& shown, int signal) {
-    const Running run = Start(args, "/dev/null", errPath);
+void AwaitShown(const Running& run, const std::string& shown) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (Slurp(run.errPath).find(shown) == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+Running StartAndStop(const std::vector<std::string>& args, const std::string& errPath,
+                     const std::string& shown, int signal,
+                     const std::string& outPath = "/dev/null") {
+    const Running run = Start(args, outPath, errPath);
+    AwaitShown(run, shown);
     ::kill(run.pid, signal);
     return run;
 }
+
+// A terminal for a run's stdin: the run's side, and ours to type on.
+struct Terminal {
+    Terminal() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        EXPECT_GE(master, 0);
+        EXPECT_EQ(::grantpt(master), 0);
+        EXPECT_EQ(::unlockpt(master), 0);
+        path = ::ptsname(master);
+    }
+    ~Terminal() { ::close(master); }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    int master = -1;
+    std::string path;
+};
 
 std::string Image(uint32_t words) {
     std::vector<HexWord> image;
@@ -290,41 +311,109 @@ TEST(CliPrompt, EndOfInputBeforeTheEraseSendsNothing) {
     ASSERT_EQ(RunCli({"--simulate=" + pic, "--yes", "write", hex}).code, 0);
     const std::string before = Slurp(pic);
 
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const std::string terminal = ::ptsname(master);
-    const std::string errPath = folder + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDONLY | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> store{TAVLO_CLI_PATH, "--simulate=" + pic, "write", hex};
-    std::vector<char*> argv;
-    for (std::string& arg : store) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    Running run;
-    run.errPath = errPath;
-    ASSERT_EQ(posix_spawn(&run.pid, TAVLO_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Slurp(errPath).find("press Enter: ") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const Terminal terminal;
+    const Running run =
+        Start({"--simulate=" + pic, "write", hex}, "/dev/null", folder + "/err", -1, terminal.path);
+    AwaitShown(run, "press Enter: ");
     const char endOfInput = 0x04;  // Ctrl-D
-    ASSERT_EQ(::write(master, &endOfInput, 1), 1);
+    ASSERT_EQ(::write(terminal.master, &endOfInput, 1), 1);
     EXPECT_EQ(Finish(run), 7);
-    ::close(master);
-    const std::string err = Slurp(errPath);
+    const std::string err = Slurp(run.errPath);
     EXPECT_NE(err.find("stopped at the prompt (end of input): nothing was sent"), std::string::npos)
         << err;
     EXPECT_EQ(Slurp(pic), before) << "the PIC was erased before the question";
+}
+
+// With --json, the runs a stop or a prompt ends are one document too, its error
+// code the exit code and its message what stderr said; a stop that came once
+// the work was done leaves the result whole and no error.
+TEST(CliJson, StopsAndPromptsEndInOneDocumentWithTheExitCode) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;  // after --json --simulate=PIC; image.hex is made
+        const char* shown;                 // stderr shows it: the moment to act
+        int signal;                        // sent then; 0: Ctrl-D typed on the terminal
+        int code;
+        const char* said;  // in stderr and in the document's message; "" for none
+    };
+    const Case cases[] = {
+        {"WriteStopped",
+         {"--simulate-fault=slow", "--progress", "--yes", "write", "image.hex"},
+         "words programmed",
+         SIGINT,
+         128 + SIGINT,
+         " of 8192 words: the PIC is incomplete"},
+        {"ReadStopped",
+         {"--simulate-fault=slow", "--progress", "--yes", "read", "-o", "backup.hex"},
+         " words",
+         SIGTERM,
+         128 + SIGTERM,
+         " of 8200 words: nothing was written"},
+        {"VerifyStopped",
+         {"--simulate-fault=slow", "--progress", "--yes", "verify", "image.hex"},
+         "words compared",
+         SIGHUP,
+         128 + SIGHUP,
+         " of 8192 words: the PIC was not verified"},
+        {"ReplyAwaited",
+         {"--simulate-fault=no-reply", "--trace", "--timeout", "3600000", "status"},
+         " > ",
+         SIGINT,
+         128 + SIGINT,
+         "interrupted while waiting for the board's reply"},
+        {"StopOnceTheReadIsDone",
+         {"--simulate-fault=slow", "--progress", "--yes", "read", "-o", "backup.hex"},
+         "8200/8200",
+         SIGINT,
+         0,
+         ""},
+        {"StopAtThePrompt",
+         {"write", "image.hex"},
+         "press Enter: ",
+         SIGINT,
+         128 + SIGINT,
+         "interrupted at the RESET prompt: nothing was sent"},
+        {"EndOfInputAtThePrompt",
+         {"write", "image.hex"},
+         "press Enter: ",
+         0,
+         7,
+         "stopped at the prompt (end of input): nothing was sent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = FreshFolder();
+        PutFile(folder + "/image.hex", Image(8192), 0644);
+        std::vector<std::string> args{"--json", "--simulate=" + folder + "/pic.hex"};
+        for (const std::string& arg : c.command) {
+            args.push_back(arg.ends_with(".hex") ? folder + "/" + arg : arg);
+        }
+        const Terminal terminal;
+        const Running run = Start(args, folder + "/out", folder + "/err", -1, terminal.path);
+        AwaitShown(run, c.shown);
+        if (c.signal != 0) {
+            ::kill(run.pid, c.signal);
+        } else {
+            const char endOfInput = 0x04;
+            ASSERT_EQ(::write(terminal.master, &endOfInput, 1), 1);
+        }
+        EXPECT_EQ(Finish(run), c.code);
+        const std::string out = Slurp(folder + "/out");
+        const std::string err = Slurp(run.errPath);
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        ASSERT_TRUE(nlohmann::json::accept(out)) << "not one JSON document:\n" << out;
+        const nlohmann::json document = nlohmann::json::parse(out);
+        if (c.code == 0) {
+            EXPECT_FALSE(document.contains("error")) << out;
+            EXPECT_EQ(document.value("words", 0), 8197) << out;
+        } else {
+            ASSERT_TRUE(document.contains("error")) << out;
+            EXPECT_EQ(document["error"]["code"], c.code) << out;
+            EXPECT_NE(document["error"]["message"].get<std::string>().find(c.said),
+                      std::string::npos)
+                << out;
+        }
+    }
 }
 
 // stderr closed by its reader (| grep -m1): the programming and its verify go
