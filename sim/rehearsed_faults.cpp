@@ -13,6 +13,9 @@ constexpr int kReadsBeforeUnplugProgramming = 3;
 // A real board's exchange costs about 3 ms on USB: a whole-PIC write then
 // lasts seconds, long enough to stop it halfway and see what that leaves.
 constexpr int kSlowReplyMs = 3;
+// Reports of 4 bytes: a device that answers to the board's identifiers but
+// speaks another protocol. Every command needs more, so none sends anything.
+constexpr uint16_t kShortReportBytes = 4;
 
 }  // namespace
 
@@ -35,6 +38,9 @@ const std::vector<RehearsedFaultInfo>& RehearsedFaults() {
         {RehearsedFault::NoBoard, "no-board", "no board is present (exit 2)"},
         {RehearsedFault::TwoBoards, "two-boards",
          "a second board (KT-0002, /dev/hidraw3) is present: --device chooses"},
+        {RehearsedFault::ShortReports, "short-reports",
+         "the board's reports are 4 bytes long, too short for every command: nothing is sent "
+         "(exit 3)"},
     };
     return faults;
 }
@@ -84,6 +90,11 @@ void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jump
             break;
         case RehearsedFault::Slow:
             platform.replyDelayMs = kSlowReplyMs;
+            break;
+        case RehearsedFault::ShortReports:
+            device.inputLength = kShortReportBytes;
+            device.outputLength = kShortReportBytes;
+            device.board->SetReportLengths(kShortReportBytes, kShortReportBytes);
             break;
     }
 }

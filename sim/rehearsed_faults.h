@@ -23,6 +23,7 @@ enum class RehearsedFault {
     Slow,          // every reply takes as long as over a real board's USB link
     NoBoard,       // no board on the desk
     TwoBoards,     // a second board on the desk
+    ShortReports,  // a board whose reports are too short for any command
 };
 
 struct RehearsedFaultInfo {

@@ -54,6 +54,9 @@ check WriteOptions "--no-erase --no-verify" tavlo-cli write --no
 refuse FaultIsNoCommand status tavlo-cli --simulate-fault = s
 check FaultSplitPrefix "slow silent" tavlo-cli --simulate-fault = s
 check FaultRightAfterEquals "unplug slow" tavlo-cli --simulate-fault =
+# Every fault the program lists in its help.
+faults=$(tavlo-cli --help | sed -n '/^Faults of the simulated board/,/^$/p' | awk 'NR > 1 && NF { print $1 }')
+check EveryFaultOfTheHelp "$faults" tavlo-cli --simulate-fault =
 check SimulateFileAfterSplitEquals "fw.hex" tavlo-cli --simulate = fw
 refuse SimulateFileIsNoCommand "status" tavlo-cli --simulate = st
 check SimulateFileUnsplit "--simulate=fw.hex" tavlo-cli --simulate=fw

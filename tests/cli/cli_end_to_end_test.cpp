@@ -232,6 +232,9 @@ TEST_P(CliExitCode, MatchesTheDocumentedCode) {
     RemoveCaseFiles();
     EXPECT_EQ(run.code, c.code) << run.err;
     EXPECT_NE(run.err.find(c.stderrHas), std::string::npos) << run.err;
+    if (std::string(c.name).starts_with("ShortReports")) {
+        EXPECT_EQ(run.err.find(" > "), std::string::npos) << "a report was sent:\n" << run.err;
+    }
 }
 
 // Every exit path with --json: exactly one document on stdout, and its error
@@ -407,6 +410,32 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  3,
                  "busy"},
+        // Reports too short for a command: refused, nothing sent, whatever the command.
+        ExitCase{"ShortReportsStatus",
+                 {"--simulate", "--simulate-fault=short-reports", "--trace", "status"},
+                 {},
+                 3,
+                 "are too short for this command: nothing was sent"},
+        ExitCase{"ShortReportsVersion",
+                 {"--simulate", "--simulate-fault=short-reports", "--trace", "version"},
+                 {},
+                 3,
+                 "are too short for this command: nothing was sent"},
+        ExitCase{"ShortReportsMotor",
+                 {"--simulate", "--simulate-fault=short-reports", "--trace", "motor", "on"},
+                 {},
+                 3,
+                 "are too short for this command: nothing was sent"},
+        ExitCase{"ShortReportsCut",
+                 {"--simulate", "--simulate-fault=short-reports", "--trace", "cut", "back"},
+                 {},
+                 3,
+                 "are too short for this command: nothing was sent"},
+        ExitCase{"ShortReportsWrite",
+                 {"--simulate", "--simulate-fault=short-reports", "--trace", "write", "@sample"},
+                 {},
+                 3,
+                 "are too short for this command: nothing was sent"},
         ExitCase{"CheckBadFile", {"check", "@bad"}, {}, 5, "HEX file refused: line 2: "},
         // An empty value is refused naming its option, however it is typed.
         ExitCase{"SimulateEqualsEmpty", {"--simulate=", "status"}, {}, 1, "--simulate: an empty"},
