@@ -4,9 +4,11 @@
 // Here: the global options and the dispatch; each group of commands lives in
 // its own file and runs from its subcommand's callback.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,9 +106,6 @@ std::string GlobalOptionsText(const CLI::App& app) {
     return text;
 }
 
-// The arguments as typed, for the parser's messages, which quote them whole.
-std::vector<std::string> g_typed;
-
 // The parser's own texts that name its inner workings, said as the rest of
 // the program says things.
 std::string HouseWords(const std::string& text) {
@@ -119,10 +118,56 @@ std::string HouseWords(const std::string& text) {
     return text;
 }
 
+// The arguments as typed, for the parser's messages, which quote them whole.
+std::vector<std::string> g_typed;
+
+// Words left over after the command: a second command, or words the command
+// does not take. `text` is the parser's own, which lists them after ": ".
+std::string ExtrasText(const CLI::App& app, const std::string& text) {
+    const size_t colon = text.find(": ");
+    if (colon == std::string::npos) {
+        return text;
+    }
+    // The parser lists them last first: put them back in the order typed.
+    std::vector<std::string> left;
+    std::istringstream words(text.substr(colon + 2));
+    for (std::string word; words >> word;) {
+        left.push_back(word);
+    }
+    std::string extras;
+    for (const std::string& typed : g_typed) {
+        const auto found = std::find(left.begin(), left.end(), typed);
+        if (found != left.end()) {
+            extras += (extras.empty() ? "" : " ") + typed;
+            left.erase(found);
+        }
+    }
+    for (const std::string& word : left) {
+        extras += (extras.empty() ? "" : " ") + word;
+    }
+    const std::string first = extras.substr(0, extras.find(' '));
+    for (const CLI::App* command : app.get_subcommands({})) {
+        if (command->get_name() == first) {
+            return "one command per run: '" + first + "' is a second command";
+        }
+    }
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    const std::string command = chosen.empty() ? "" : chosen.front()->get_name();
+    const bool several = extras.find(' ') != std::string::npos;
+    if (command.empty()) {
+        return std::string(several ? "unexpected arguments: " : "unexpected argument: ") + extras;
+    }
+    return command + " does not take " + (several ? "these arguments: " : "this argument: ") +
+           extras + " (tavlo-cli " + command + " --help)";
+}
+
 // "tavlo-cli: ..." for every message of the parser, and an unknown command named;
 // a long value typed is cut there as in every other message.
 std::string ParserMessage(const CLI::App* app, const CLI::Error& error) {
     std::string text = HouseWords(error.what());
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        text = ExtrasText(*app, text);
+    }
     if (app->get_subcommands().empty()) {
         const std::vector<std::string> extras = app->remaining();
         if (!extras.empty() && !extras.front().empty() && extras.front()[0] != '-') {
