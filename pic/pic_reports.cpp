@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-
 namespace tavlo {
 
 void PackReadCommand(uint8_t* report, uint16_t address) {
