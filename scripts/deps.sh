@@ -5,7 +5,7 @@
 #   deps.sh --fuzz    also clang and its runtimes, for the libFuzzer targets
 #   deps.sh --bench   also Google Benchmark and the side-by-side contenders
 #   deps.sh --lint    also clang-format, for the style check of .ci/run
-#   deps.sh --package also debhelper for the Debian packages, and the validators,
+#   deps.sh --package also build-essential and debhelper for the Debian packages, and the validators,
 #                     lintian and hardening-check for the packaging check
 #   deps.sh --cache   also ccache, which .ci/run puts in front of every compiler
 #   deps.sh --windows also mingw-w64 (the -posix thread model) and Wine, for
@@ -21,7 +21,7 @@ case "${1:-}" in
   --cache) packages+=(ccache) ;;
   --bench) packages+=(libbenchmark-dev srecord python3-intelhex) ;;
   # scripts/package.sh and tests/package/check_install.sh
-  --package) packages+=(debhelper dpkg-dev desktop-file-utils appstream lintian devscripts file man-db pkg-config) ;;
+  --package) packages+=(build-essential debhelper dpkg-dev desktop-file-utils appstream lintian devscripts file man-db pkg-config) ;;
   # googletest: its sources (/usr/src/googletest), built for Windows
   # nsis and zip: the installer and the zips; xz-utils: a Qt tarball; xvfb, xdotool,
   # imagemagick and fonts-wine: tavlo.exe driven and seen under Wine
