@@ -44,21 +44,61 @@ std::string Folder(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The text of the symbolic link `path`, whole: the size lstat gives is not to
+// be trusted (the system's own links under /proc say 64 whatever they hold).
+int ReadLink(const std::string& path, std::string& text) {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (length < 0) {
+            return errno;
+        }
+        if (static_cast<size_t>(length) < buffer.size()) {
+            text.assign(buffer.data(), static_cast<size_t>(length));
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The descriptor a name of the system's stands for: /dev/stdout, /dev/stderr,
+// /dev/fd/N, /proc/self/fd/N; -1 for any other name.
+int DescriptorNamed(const std::string& path) {
+    if (path == "/dev/stdout") {
+        return STDOUT_FILENO;
+    }
+    if (path == "/dev/stderr") {
+        return STDERR_FILENO;
+    }
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const size_t length = std::strlen(prefix);
+        if (path.size() > length && path.size() <= length + 9 &&
+            path.compare(0, length, prefix) == 0 &&
+            path.find_first_not_of("0123456789", length) == std::string::npos) {
+            return std::stoi(path.substr(length));
+        }
+    }
+    return -1;
+}
+
 // The path a chain of symbolic links ends at (the path itself when it is none);
-// the end need not exist. 0 or the errno that stopped the walk.
-int FollowLinks(const std::string& path, std::string& target) {
+// the end need not exist. 0 or the errno that stopped the walk. `descriptor`
+// is set when a name on the way stands for one of this process's descriptors:
+// the walk stops there, the rest of the chain is that descriptor's file.
+int FollowLinks(const std::string& path, std::string& target, int* descriptor = nullptr) {
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
+        if (descriptor != nullptr && (*descriptor = DescriptorNamed(target)) >= 0) {
+            return 0;
+        }
         struct stat info {};
         if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
             return 0;
         }
-        std::vector<char> link(static_cast<size_t>(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
-        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
-        if (length < 0) {
-            return errno;
+        std::string next;
+        if (const int failure = ReadLink(target, next); failure != 0) {
+            return failure;
         }
-        const std::string next(link.data(), static_cast<size_t>(length));
         target = next[0] == '/' ? next : Folder(target) + "/" + next;
     }
     return ELOOP;
@@ -183,13 +223,27 @@ int ReplaceFile(const std::string& path, const std::string& text, const struct s
 }
 
 // What a write to `path` will do: 0 and the plan, or the errno that refuses it.
-enum class Plan { Stdout, Replace, Create, IntoNode, InPlace };
-int PlanWrite(const std::string& path, std::string& target, Plan& plan, std::string& error) {
+enum class Plan { Descriptor, Replace, Create, IntoNode, InPlace };
+int PlanWrite(const std::string& path, std::string& target, Plan& plan, int& descriptor,
+              std::string& error) {
     if (path.empty()) {
         return ENOENT;
     }
-    if (path == "-") {
-        plan = Plan::Stdout;
+    descriptor = path == "-" ? STDOUT_FILENO : -1;
+    if (descriptor < 0) {
+        std::string end;
+        if (const int failure = FollowLinks(path, end, &descriptor); failure != 0) {
+            return failure;
+        }
+    }
+    if (descriptor >= 0) {
+        // Standard output and its kin are written into where they stand, as the
+        // shell opened them (a file appended to stays appended to), never
+        // reopened or replaced.
+        if (::fcntl(descriptor, F_GETFL) < 0) {
+            return EBADF;
+        }
+        plan = Plan::Descriptor;
         return 0;
     }
     struct stat info {};
@@ -254,7 +308,17 @@ const char* PendingTemporaryFile() {
 bool CheckWriteTarget(const std::string& path, std::string& error) {
     std::string target;
     Plan plan{};
-    return !Failed(PlanWrite(path, target, plan, error), error);
+    int descriptor = -1;
+    return !Failed(PlanWrite(path, target, plan, descriptor, error), error);
+}
+
+bool NamesStandardOutput(const std::string& path) {
+    std::string target;
+    Plan plan{};
+    int descriptor = -1;
+    std::string error;
+    return PlanWrite(path, target, plan, descriptor, error) == 0 && plan == Plan::Descriptor &&
+           descriptor == STDOUT_FILENO;
 }
 
 namespace {
@@ -263,13 +327,14 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& er
                const std::function<void()>& waiting, int* locked) {
     std::string target;
     Plan plan{};
-    if (Failed(PlanWrite(path, target, plan, error), error)) {
+    int descriptor = -1;
+    if (Failed(PlanWrite(path, target, plan, descriptor, error), error)) {
         return false;
     }
     int failure = 0;
     switch (plan) {
-        case Plan::Stdout:
-            failure = WriteAll(STDOUT_FILENO, text);
+        case Plan::Descriptor:
+            failure = WriteAll(descriptor, text);
             break;
         case Plan::IntoNode:
             failure = WriteIntoNode(target, text, waiting);

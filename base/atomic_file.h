@@ -2,7 +2,9 @@
 // Everything the program writes to a path the user named goes through here, so
 // that the window and the command line treat a path alike and it keeps being
 // what it was:
-// - "-" is standard output;
+// - "-" is standard output; so are /dev/stdout, /dev/fd/1 and /proc/self/fd/1,
+//   and /dev/stderr, /dev/fd/N and /proc/self/fd/N are descriptor N: written
+//   into as the shell opened them (appended to after ">>"), never reopened;
 // - a symbolic link is followed, and its target is what gets replaced (beside
 //   itself, in the target's folder), so the link stays a link;
 // - a FIFO or a character device (/dev/null, a terminal, /dev/stdout into a
@@ -51,6 +53,10 @@ bool CheckWriteTarget(const std::string& path, std::string& error);
 // written into the file in place, `lock` is kept as it was.
 bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& lock,
                                std::string& error);
+
+// True when `path` is "-" or another name of standard output (/dev/stdout,
+// /dev/fd/1, a link to one): the text would go where the program's own output goes.
+bool NamesStandardOutput(const std::string& path);
 
 // The temporary file being written right now, or null: a signal handler that
 // ends the process removes it (async-signal-safe to read).

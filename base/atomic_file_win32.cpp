@@ -136,6 +136,10 @@ bool CheckWriteTarget(const std::string& path, std::string& error) {
     return true;
 }
 
+bool NamesStandardOutput(const std::string& path) {
+    return path == "-";
+}
+
 // The lock is PATH.lock beside the file: it holds the path through the rename.
 bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& /*lock*/,
                                std::string& error) {

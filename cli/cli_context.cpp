@@ -1,8 +1,10 @@
 #include "cli/cli_context.h"
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "cli/interrupt.h"
 #include "machine/machine_reports.h"
@@ -89,6 +91,14 @@ int Context::OperatorStep(const char* text, const char* leaves) const {
     std::string line;
     if (!std::getline(std::cin, line)) {
         std::fputc('\n', stderr);
+#ifdef _WIN32
+        // Ctrl-C ends the console read at once, and its handler sets the flag
+        // from a thread of its own, maybe a moment later: a stop is not taken
+        // for an end of input.
+        for (int i = 0; i < 25 && StopSignal() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+#endif
         if (StopSignal() != 0) {
             Error(std::string("interrupted at the RESET prompt: ") + leaves);
             return 128 + StopSignal();

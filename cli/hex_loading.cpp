@@ -7,6 +7,7 @@
 
 #include "base/file_io.h"
 #include "cli/cli_context.h"
+#include "cli/interrupt.h"
 #include "cli/messages.h"
 #include "pic/hex_check_english.h"
 #include "pic/hex_line_input.h"
@@ -26,6 +27,12 @@ int LoadImage(Context& context, const std::string& path, HexImage& image) {
         check = LoadHexImageText(text, image);
     } else {
         check = LoadHexImage(path, image);
+    }
+    // A stop while the file was read cuts it short: that is no fault of the file.
+    if (StopSignal() != 0) {
+        image.Clear();
+        Error("interrupted while reading the HEX file: nothing was sent");
+        return 128 + StopSignal();
     }
     if (!check.Ok()) {
         std::string why = HexCheckMessageEnglish(check);

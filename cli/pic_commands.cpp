@@ -113,8 +113,9 @@ int RunRead(Context& context, const ReadOptions& options) {
     if (options.verify && options.output.empty()) {
         checks.errors.push_back("--verify needs -o FILE: it compares the file written");
     }
-    if (options.output == "-" && context.options.json) {
-        checks.errors.push_back("-o - and --json exclude each other: both would go to stdout");
+    if (context.options.json && NamesStandardOutput(options.output)) {
+        checks.errors.push_back("-o " + Shown(options.output) +
+                                " and --json exclude each other: both would go to stdout");
     }
     if (!context.FinishChecks(checks)) {
         return kExitUsage;
@@ -161,6 +162,12 @@ int RunRead(Context& context, const ReadOptions& options) {
                          Shown(options.output).c_str());
         };
         if (!WriteFileAtomically(options.output, FormatHexWords(kept), reason, waiting)) {
+            if (StopSignal() != 0) {
+                // Waiting for a FIFO's reader, or writing to one: the stop ends it.
+                Error("interrupted while writing " + Shown(options.output) +
+                      ": the PIC was read, the file was not written whole");
+                return 128 + StopSignal();
+            }
             Error((options.output == "-" ? std::string("cannot write to standard output")
                                          : "cannot write " + Shown(options.output)) +
                   ": " + reason);

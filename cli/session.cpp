@@ -4,6 +4,7 @@
 
 #include "cli/board_search.h"
 #include "cli/cli_context.h"
+#include "cli/interrupt.h"
 #include "cli/messages.h"
 #include "cli/trace_platform.h"
 #include "sim/demo_platform.h"
@@ -71,7 +72,9 @@ int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command) {
                 jumper == Jumper::Normal ? sim::Jumper::Normal : sim::Jumper::Programming;
         }
     }
-    int code = command();
+    // A stop while the board was looked for (--wait) ends the run before
+    // anything is sent.
+    int code = StopSignal() != 0 ? Interrupted("nothing was sent") : command();
     // The simulated PIC is saved only when something may have changed it, so a
     // refused or read-only run leaves its file as it was.
     if (session.picStore) {

@@ -132,10 +132,16 @@ qt_mingw_unpack() {
     rm -rf "$tmp"
     return 1
   fi
-  printf 'tarball %s\n%s\n' "$sha" "$(basename "$tarball"), unpacked $(date -u '+%Y-%m-%d %H:%M UTC')" \
-    >"$tmp/$QT_MINGW_NAME/$QT_MINGW_STAMP"
-  rm -rf "$cache"
-  mv "$tmp/$QT_MINGW_NAME" "$cache"
+  # Called as `qt_mingw_unpack ... || return 1`, where set -e does not hold:
+  # each step is checked, and the stamp is written last, so that a folder cut
+  # short never counts as ready.
+  if ! rm -rf "$cache" || ! mv "$tmp/$QT_MINGW_NAME" "$cache" ||
+    ! printf 'tarball %s\n%s\n' "$sha" "$(basename "$tarball"), unpacked $(date -u '+%Y-%m-%d %H:%M UTC')" \
+      >"$cache/$QT_MINGW_STAMP"; then
+    echo "Qt for Windows: cannot put the unpacked Qt into $cache" >&2
+    rm -rf "$tmp"
+    return 1
+  fi
   rm -rf "$tmp"
 }
 

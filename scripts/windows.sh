@@ -32,17 +32,10 @@ export WINEDEBUG=-all       # Wine's own diagnostics would bury the tests' outpu
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or Gecko installer prompts
 export DISPLAY=             # nothing here needs a window
 
-# The window (tavlo.exe and its test programs) with Qt for Windows; without
-# one, tavlo-cli alone.
-qt="${TAVLO_QT_PREFIX:-${TAVLO_QT_MINGW_PREFIX:-}}"
-gui=OFF
-if [ -n "$qt" ]; then
-  gui=ON
-else
-  echo "windows.sh: no Qt for Windows (TAVLO_QT_MINGW_PREFIX): tavlo.exe is not built" >&2
-fi
+# The window (tavlo.exe and its test programs) with the Qt found above: a Qt
+# that cannot be had ends the script there, so both programs are always built.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DTAVLO_GUI="$gui" -DTAVLO_QT_PREFIX="$qt" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DTAVLO_GUI=ON -DTAVLO_QT_PREFIX="$TAVLO_QT_PREFIX" >/dev/null
 nice cmake --build "$build" -j"$(nproc)"
 
 # The prefix is made once and shut down on every way out, so that no wineserver
@@ -55,14 +48,12 @@ ctest --test-dir "$build" --output-on-failure --timeout 600
 # tavlo.exe starts under Wine and answers --version on its standard output
 # (a GUI program: no console of its own), with Qt's DLLs and the C++ runtime
 # found along WINEPATH.
-if [ "$gui" = ON ]; then
-  runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
-  pthread=$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")
-  said=$(WINEPATH="$qt/bin;$runtime;$pthread" timeout 60 wine "$build/tavlo.exe" --version)
-  if [ "$said" != "tavlo $(sed -n 's/^project(tavlo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]; then
-    echo "windows.sh: tavlo.exe --version said '$said'" >&2
-    exit 1
-  fi
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+pthread=$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")
+said=$(WINEPATH="$TAVLO_QT_PREFIX/bin;$runtime;$pthread" timeout 60 wine "$build/tavlo.exe" --version)
+if [ "$said" != "tavlo $(sed -n 's/^project(tavlo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ]; then
+  echo "windows.sh: tavlo.exe --version said '$said'" >&2
+  exit 1
 fi
 
 # No board here: `list` says so with exit code 2.
@@ -77,7 +68,7 @@ fi
 # two runs, files replaced through the writer, a run stopped halfway.
 bash tests/win32/cli_under_wine.sh "$build/cli/tavlo-cli.exe" "$build/tools/hexgen.exe" \
   samples/demo.hex "$build/cli-under-wine"
-[ "$gui" = OFF ] || bash tests/win32/gui_under_wine.sh "$build/tavlo.exe" samples/demo.hex "$build/gui-under-wine"
+bash tests/win32/gui_under_wine.sh "$build/tavlo.exe" samples/demo.hex "$build/gui-under-wine"
 
 # The packages, made from the folder the install rules put together, whose
 # imports are checked first; then the installer tried under Wine in a prefix of

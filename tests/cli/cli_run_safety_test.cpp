@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -448,6 +449,86 @@ TEST(CliOutput, AFullStdoutIsExit5) {
                             "device"),
                   std::string::npos)
             << Slurp(run.errPath);
+    }
+}
+
+// Standard output named as a path is written where the shell opened it: a
+// file appended to keeps what it held, and a long name behind /proc's link is
+// not cut short; nothing else is made beside it.
+TEST(CliOutput, StandardOutputByNameIsWrittenWhereTheShellOpenedIt) {
+    struct Case {
+        const char* name;
+        const char* output;  // -o
+        const char* redirect;
+        std::string fileName;
+        std::string before;
+    };
+    const std::string backup = ":08000000FF3FFF3FFF3FFF3F00\n:00000001FF\n";
+    for (const Case& c :
+         {Case{"DevStdoutAppended", "/dev/stdout", ">>", "log.txt", "kept\n"},
+          Case{"DevFdTruncated", "/dev/fd/1", ">", "out.hex", "old\n"},
+          Case{"ProcLinkToALongName", "/proc/self/fd/1", ">",
+               "a-name-longer-than-the-sixty-four-characters-the-proc-link-says-it-has.hex", ""}}) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = FreshFolder();
+        const std::string file = folder + "/" + c.fileName;
+        PutFile(file, c.before, 0644);
+        const std::string command = std::string(TAVLO_CLI_PATH) +
+                                    " --simulate --yes read --words 4 -o " + c.output + " " +
+                                    c.redirect + " " + file + " 2>" + folder + "/err";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(folder + "/err");
+        const std::string expected = std::string(c.redirect) == ">>" ? c.before + backup : backup;
+        EXPECT_EQ(Slurp(file), expected);
+        EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"err", c.fileName}));
+    }
+    // With --json both would share stdout: refused, whatever its name.
+    const CliRun run = RunCli({"--simulate", "--json", "read", "-o", "/dev/stdout"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("-o /dev/stdout and --json exclude each other"), std::string::npos)
+        << run.err;
+}
+
+// A stop while the run waits on a pipe: for the HEX text on its standard input,
+// or for a reader of the FIFO it writes to. Either is said, with 128+N, and is
+// no fault of the file.
+TEST(CliSignal, AStopWhileWaitingOnAPipeSaysSo) {
+    const std::string folder = FreshFolder();
+    const std::string fifo = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        SCOPED_TRACE("WriteFromStandardInput");
+        // This end holds the FIFO first (read and write: no wait for the other
+        // end), so that the run's stdin opens at once; it writes half a file,
+        // then waits.
+        const int writer = ::open(fifo.c_str(), O_RDWR);
+        ASSERT_GE(writer, 0);
+        const Running run =
+            Start({"--simulate", "--yes", "write", "-"}, "/dev/null", folder + "/err-in", -1, fifo);
+        const std::string half = ":020000000100FD\n";
+        ASSERT_EQ(::write(writer, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(run.pid, SIGINT);
+        EXPECT_EQ(Finish(run), 128 + SIGINT);
+        ::close(writer);
+        const std::string err = Slurp(run.errPath);
+        EXPECT_NE(err.find("interrupted while reading the HEX file: nothing was sent"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+    }
+    {
+        SCOPED_TRACE("ReadIntoAFifoNobodyReads");
+        const Running run =
+            StartAndStop({"--simulate", "--yes", "read", "--words", "4", "-o", fifo},
+                         folder + "/err-out", "waiting for a reader", SIGTERM);
+        EXPECT_EQ(Finish(run), 128 + SIGTERM);
+        const std::string err = Slurp(run.errPath);
+        EXPECT_NE(err.find("interrupted while writing " + fifo +
+                           ": the PIC was read, the file was not written whole"),
+                  std::string::npos)
+            << err;
     }
 }
 

@@ -51,7 +51,10 @@ for bin in "${binaries[@]}"; do
     fail "$bin imports $dll, which is neither in the folder nor a Windows DLL"
   done
   # Stripped: no debugging sections left (they would be most of the size).
-  if "$objdump" -h "$bin" | grep -q ' \.debug_'; then
+  # (The headers are read whole first: grep -q leaving early would end objdump
+  # with SIGPIPE, which pipefail turns into "stripped".)
+  sections=$("$objdump" -h "$bin")
+  if grep -q ' \.debug_' <<<"$sections"; then
     fail "$bin is not stripped (it has .debug_ sections)"
   fi
 done
