@@ -5,9 +5,9 @@
 #include <QTimer>
 
 #include "app/app_icon.h"
-#include "app/qt_french.h"
+#include "app/start/qt_french.h"
 #include "app/qt_ui_services.h"
-#include "app/simulation.h"
+#include "app/start/simulation.h"
 #include "app/tavlo_dlg.h"
 #include "bench/shown_report.h"
 #include "transport/transport.h"

@@ -1,9 +1,9 @@
-#include "app/command_line.h"
+#include "app/start/command_line.h"
 
 #include <QCommandLineParser>
 #include <string>
 
-#include "app/startup.h"
+#include "app/start/startup.h"
 #include "base/version.h"
 
 namespace tavlo {

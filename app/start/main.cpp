@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/app_icon.h"
-#include "app/command_line.h"
-#include "app/qt_french.h"
+#include "app/start/command_line.h"
+#include "app/start/qt_french.h"
 #include "app/qt_ui_services.h"
-#include "app/simulation.h"
-#include "app/startup.h"
-#include "app/tavlo_app.h"
+#include "app/start/simulation.h"
+#include "app/start/startup.h"
+#include "app/start/tavlo_app.h"
 #include "base/file_io.h"
 #include "base/version.h"
 #include "transport/system_platform.h"

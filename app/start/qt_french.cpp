@@ -1,9 +1,9 @@
-#include "app/qt_french.h"
+#include "app/start/qt_french.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
 
-#include "app/startup.h"
+#include "app/start/startup.h"
 
 namespace tavlo {
 

@@ -1,4 +1,4 @@
-#include "app/simulation.h"
+#include "app/start/simulation.h"
 
 #include "transport/transport.h"
 

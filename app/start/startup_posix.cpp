@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/start/startup.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

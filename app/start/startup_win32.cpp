@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <cstdlib>
 
-#include "app/startup.h"
+#include "app/start/startup.h"
 #include "base/utf16.h"
 
 namespace tavlo {

@@ -1,6 +1,6 @@
 // The window's options: what is accepted, what each gives, and that nothing
 // unknown is ever ignored.
-#include "app/command_line.h"
+#include "app/start/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/qt_french.h"
+#include "app/start/qt_french.h"
 #include "app/qt_ui_services.h"
 #include "app/tavlo_dlg.h"
 #include "base/stopwatch.h"

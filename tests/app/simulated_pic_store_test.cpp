@@ -17,8 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "app/command_line.h"
-#include "app/simulation.h"
+#include "app/start/command_line.h"
+#include "app/start/simulation.h"
 #include "sim/pic_image_file.h"
 #include "support/temp_files.h"
 

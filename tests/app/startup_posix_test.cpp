@@ -1,6 +1,6 @@
 // Whether the window may start: the user's own platform is trusted, a display
 // counts only when something answers on it.
-#include "app/startup.h"
+#include "app/start/startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
