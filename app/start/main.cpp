@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     tavlo::SelectDevice(line.device.toStdString());
     tavlo::InstallMessageBoxService(ui);
 
-    tavlo::CtavloApp app(*ui);
+    tavlo::TavloApp app(*ui);
     app.InitInstance();
     if (picStore) {
         std::string error;

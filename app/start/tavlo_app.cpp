@@ -1,4 +1,4 @@
-#include "app/tavlo_app.h"
+#include "app/start/tavlo_app.h"
 
 #include <QCoreApplication>
 
@@ -6,7 +6,7 @@
 
 namespace tavlo {
 
-bool CtavloApp::InitInstance() {
+bool TavloApp::InitInstance() {
     // Settings would go under this key; the program stores none.
     QCoreApplication::setOrganizationName(QStringLiteral("Local AppWizard-Generated Applications"));
     CtavloDlg dialog(m_ui);

@@ -4,9 +4,9 @@
 namespace tavlo {
 
 // The application object: runs the main dialog and ends the program when it closes.
-class CtavloApp {
+class TavloApp {
 public:
-    explicit CtavloApp(UiServices& ui) : m_ui(ui) {}
+    explicit TavloApp(UiServices& ui) : m_ui(ui) {}
     // Returns false: the program has no message loop of its own after the dialog.
     bool InitInstance();
 
