@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include "app/app_icon.h"
-#include "app/start/qt_french.h"
 #include "app/qt_ui_services.h"
+#include "app/start/qt_french.h"
 #include "app/start/simulation.h"
 #include "app/tavlo_dlg.h"
 #include "bench/shown_report.h"

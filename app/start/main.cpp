@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/app_icon.h"
+#include "app/qt_ui_services.h"
 #include "app/start/command_line.h"
 #include "app/start/qt_french.h"
-#include "app/qt_ui_services.h"
 #include "app/start/simulation.h"
 #include "app/start/startup.h"
 #include "app/start/tavlo_app.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/start/qt_french.h"
 #include "app/qt_ui_services.h"
+#include "app/start/qt_french.h"
 #include "app/tavlo_dlg.h"
 #include "base/stopwatch.h"
 #include "resources/control_ids.h"
