@@ -4,15 +4,11 @@
 #include <chrono>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#endif
 
 namespace tavlo::hid {
 namespace {
@@ -20,56 +16,9 @@ namespace {
 std::atomic<bool> g_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "read and set in a signal handler");
 
-#ifdef _WIN32
-HANDLE g_event = nullptr;
-#else
 int g_pipe[2] = {-1, -1};
-#endif
 
 }  // namespace
-
-#ifdef _WIN32
-
-bool EnableWaitStop() {
-    if (g_event == nullptr) {
-        g_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // stays set once set
-    }
-    return g_event != nullptr;
-}
-
-void RequestWaitStop() {
-    g_requested = true;
-    if (g_event != nullptr) {
-        SetEvent(g_event);
-    }
-}
-
-std::intptr_t WaitStopHandle() {
-    return reinterpret_cast<std::intptr_t>(g_event);
-}
-
-bool PauseUnlessStopped(int millis) {
-    if (g_requested) {
-        return false;
-    }
-    if (g_event != nullptr) {
-        return WaitForSingleObject(g_event, static_cast<DWORD>(millis > 0 ? millis : 0)) ==
-               WAIT_TIMEOUT;
-    }
-    if (millis > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(millis));
-    }
-    return !g_requested;
-}
-
-void ClearWaitStop() {
-    g_requested = false;
-    if (g_event != nullptr) {
-        ResetEvent(g_event);
-    }
-}
-
-#else
 
 bool EnableWaitStop() {
     if (g_pipe[0] >= 0) {
@@ -132,8 +81,6 @@ void ClearWaitStop() {
         }
     }
 }
-
-#endif
 
 bool WaitStopRequested() {
     return g_requested;
