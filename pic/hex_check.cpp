@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "pic/hex_line_input.h"
-#include "pic/pic_reports.h"
+#include "pic/pic_memory_map.h"
 
 namespace tavlo {
 namespace {

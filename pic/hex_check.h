@@ -15,6 +15,7 @@
 
 #include "pic/hex_line_input.h"
 #include "pic/hex_record.h"
+#include "pic/pic_memory_map.h"
 
 namespace tavlo {
 
@@ -111,10 +112,6 @@ HexCheckResult CheckHexFile(const std::string& path);
 HexCheckResult CheckHexStream(std::FILE* file, bool picWordsOnly = true);
 // Checks a file's content already in memory.
 HexCheckResult CheckHexText(std::string_view text, bool picWordsOnly = true);
-
-// Where PIC tools put data EEPROM in a HEX file: words 0x2100-0x21FF.
-inline constexpr uint32_t kDataEepromFirstWord = 0x2100;
-inline constexpr uint32_t kDataEepromLastWord = 0x21FF;
 
 // The reason in French, lower case and without a final stop.
 const char* HexCheckReasonText(HexCheckReason reason);

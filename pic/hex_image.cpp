@@ -1,5 +1,6 @@
 #include "pic/hex_image.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -7,14 +8,14 @@
 #include "pic/hex_line_input.h"
 #include "pic/hex_record.h"
 #include "pic/hex_writer.h"
+#include "pic/pic_memory_map.h"
 
 namespace tavlo {
 namespace {
 
 // One pass over the file (or the text `input` reads from): every piece through the check, and every
-// data record the check passed kept as the reader would deliver it (the reader passes over the same
-// lines; in a file the check takes it delivers exactly its data records). Nothing but the image is
-// kept, so memory follows the image, not the file; `limit` bytes at most are read.
+// data record the check passed kept in the image, with its word address and its line. Nothing but
+// the image is kept, so memory follows the image, not the file; `limit` bytes at most are read.
 HexCheckResult LoadLines(HexLineInput& input, std::FILE* file, HexImage& image, bool picWordsOnly,
                          uint64_t size, uint64_t limit) {
     image.Clear();
@@ -149,6 +150,36 @@ std::string FormatHexWords(const std::vector<HexWord>& words) {
     }
     text += FormatHexRecord(0x01, 0, nullptr, 0);
     return text;
+}
+
+std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words) {
+    std::vector<HexWord> kept;
+    kept.reserve(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint32_t address = first + static_cast<uint32_t>(i);
+        if (IsBackupWord(address)) {
+            kept.push_back({address, words[i]});
+        }
+    }
+    return kept;
+}
+
+uint16_t ImageChecksum(const std::vector<HexWord>& words) {
+    // Every summed word starts blank; a word named twice counts once, the last.
+    std::array<uint16_t, kPicProgramWords + 1> summed;
+    summed.fill(kPicBlankWord);
+    for (const HexWord& word : words) {
+        if (word.address < kPicProgramWords) {
+            summed[word.address] = word.value & kPicWordMask;
+        } else if (word.address == kPicConfigWordAddress) {
+            summed[kPicProgramWords] = word.value & kPicWordMask;
+        }
+    }
+    uint16_t sum = 0;
+    for (const uint16_t value : summed) {
+        sum = static_cast<uint16_t>(sum + value);
+    }
+    return sum;
 }
 
 }  // namespace tavlo

@@ -1,5 +1,5 @@
 #pragma once
-// A HEX file read once, checked, and kept in memory as the reader delivers it:
+// A HEX file read once, checked, and kept in memory record by record:
 // what Write PIC sends and what a verify compares is exactly what was checked,
 // even if the file changes on disk afterwards. The words of every record sit in
 // one array, so the largest file taken costs little more than its words.
@@ -57,5 +57,18 @@ std::vector<HexWord> HexImageWords(const HexImage& image);
 // a new record wherever the addresses are not contiguous, then the end record.
 // Write PIC and LoadHexImage take it back unchanged.
 std::string FormatHexWords(const std::vector<HexWord>& words);
+
+// The words read from `first` on that a whole-memory backup keeps
+// (IsBackupWord), with their addresses.
+std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words);
+
+// The device checksum PIC tools print to compare a chip with a file at a glance,
+// the one figure of both front ends: the 16-bit sum of program memory
+// 0x0000-0x1FFF and the configuration word 0x2007, each word as the PIC holds it
+// (14 bits), every one of those words that `words` does not name counted as
+// blank (0x3FFF). The ID words and anything beyond are not summed. So a file and
+// the PIC it was written to after an erase give the same figure; a blank PIC
+// gives 0x1FFF.
+uint16_t ImageChecksum(const std::vector<HexWord>& words);
 
 }  // namespace tavlo

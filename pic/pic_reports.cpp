@@ -79,49 +79,4 @@ std::string FormatRecordLine(int64_t micros, uint32_t address, uint16_t replyWor
     return line;
 }
 
-bool IsBackupWord(uint32_t address) {
-    return address < kPicConfigBase + kPicIdWords || address == kPicConfigWordAddress;
-}
-
-std::vector<uint32_t> BackupWordAddresses() {
-    std::vector<uint32_t> addresses;
-    addresses.reserve(kPicConfigBase + kPicIdWords + 1);
-    for (uint32_t address = 0; address <= kPicConfigWordAddress; ++address) {
-        if (IsBackupWord(address)) {
-            addresses.push_back(address);
-        }
-    }
-    return addresses;
-}
-
-std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words) {
-    std::vector<HexWord> kept;
-    kept.reserve(words.size());
-    for (size_t i = 0; i < words.size(); ++i) {
-        const uint32_t address = first + static_cast<uint32_t>(i);
-        if (IsBackupWord(address)) {
-            kept.push_back({address, words[i]});
-        }
-    }
-    return kept;
-}
-
-uint16_t ImageChecksum(const std::vector<HexWord>& words) {
-    // Every summed word starts blank; a word named twice counts once, the last.
-    std::array<uint16_t, kPicConfigBase + 1> summed;
-    summed.fill(kPicWordMask);
-    for (const HexWord& word : words) {
-        if (word.address < kPicConfigBase) {
-            summed[word.address] = word.value & kPicWordMask;
-        } else if (word.address == kPicConfigWordAddress) {
-            summed[kPicConfigBase] = word.value & kPicWordMask;
-        }
-    }
-    uint16_t sum = 0;
-    for (const uint16_t value : summed) {
-        sum = static_cast<uint16_t>(sum + value);
-    }
-    return sum;
-}
-
 }  // namespace tavlo

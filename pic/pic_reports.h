@@ -7,22 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "pic/hex_image.h"
+#include "pic/pic_memory_map.h"
 
 namespace tavlo {
 
-// A PIC word holds 14 bits.
-inline constexpr uint16_t kPicWordMask = 0x3FFF;
 inline constexpr uint8_t kPicReadCommand = 0x72;     // 'r'
 inline constexpr uint8_t kPicEraseCommand = 0x77;    // 'w'
 inline constexpr uint8_t kPicProgramCommand = 0x52;  // 'R'
 
-// Program memory ends where the ID and configuration words begin.
-inline constexpr uint32_t kPicConfigBase = 0x2000;
-inline constexpr uint32_t kPicIdWords = 4;  // 0x2000-0x2003
-inline constexpr uint32_t kPicConfigWordAddress = 0x2007;
 // Words one read command returns.
 inline constexpr uint32_t kPicReadWords = 4;
 // The most words one data report carries, however long the board's reports are.
@@ -72,22 +65,5 @@ std::string FormatReadLine(uint16_t address, const uint16_t words[4]);
 // (low 16 bits), the reply words at bytes 3-4 and 5-6, and its word count.
 std::string FormatRecordLine(int64_t micros, uint32_t address, uint16_t replyWord3,
                              uint16_t replyWord5, uint32_t count);
-
-// The words a whole-memory backup keeps: program memory 0x0000-0x1FFF, the ID
-// words 0x2000-0x2003 and the configuration word 0x2007. 0x2004-0x2006 are
-// not kept: they cannot be programmed.
-bool IsBackupWord(uint32_t address);
-std::vector<uint32_t> BackupWordAddresses();
-// The words read from `first` on that a backup keeps, with their addresses.
-std::vector<HexWord> BackupWords(uint32_t first, const std::vector<uint16_t>& words);
-
-// The device checksum PIC tools print to compare a chip with a file at a glance,
-// the one figure of both front ends: the 16-bit sum of program memory
-// 0x0000-0x1FFF and the configuration word 0x2007, each word as the PIC holds it
-// (14 bits), every one of those words that `words` does not name counted as
-// blank (0x3FFF). The ID words and anything beyond are not summed. So a file and
-// the PIC it was written to after an erase give the same figure; a blank PIC
-// gives 0x1FFF.
-uint16_t ImageChecksum(const std::vector<HexWord>& words);
 
 }  // namespace tavlo

@@ -47,8 +47,8 @@ bool LoadSimulatedPic(const std::string& path, PicMemory& memory, std::string& e
 bool SaveSimulatedPic(const std::string& path, const PicMemory& memory, std::string& error,
                       tavlo::FileLock* lock) {
     std::vector<tavlo::HexWord> words;
-    words.reserve(kProgramWords + kConfigWords);
-    for (uint32_t address = 0; address < kConfigBase + kConfigWords; ++address) {
+    words.reserve(tavlo::kPicBackupWordCount);
+    for (uint32_t address = 0; address < tavlo::kPicMemoryEnd; ++address) {
         if (tavlo::IsBackupWord(address) && memory.Exists(address)) {
             words.push_back({address, memory.Read(address)});
         }

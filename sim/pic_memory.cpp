@@ -7,12 +7,12 @@ PicMemory::PicMemory() {
 }
 
 bool PicMemory::Exists(uint32_t address) const {
-    return address < kProgramWords ||
+    return address < kPicProgramWords ||
            (address >= kConfigBase && address < kConfigBase + kConfigWords);
 }
 
 uint16_t PicMemory::Read(uint32_t address) const {
-    if (address < kProgramWords) {
+    if (address < kPicProgramWords) {
         return m_program[address];
     }
     if (address >= kConfigBase && address < kConfigBase + kConfigWords) {
@@ -34,8 +34,8 @@ bool PicMemory::Write(uint32_t address, uint16_t word) {
     if (!Exists(address) || IsProtected(address)) {
         return false;
     }
-    word &= 0x3FFF;  // 14-bit words
-    if (address < kProgramWords) {
+    word &= kPicWordMask;
+    if (address < kPicProgramWords) {
         m_program[address] = word;
     } else {
         m_config[address - kConfigBase] = word;

@@ -1,20 +1,20 @@
 #pragma once
-// The PIC's memory as the boot loader sees it, in 14-bit words: program memory
-// below word address 0x2000, then the ID words (0x2000-0x2003) and the
-// configuration word (0x2007). Erased words read 0x3FFF; words that do not exist
-// read 0.
+// The simulated PIC's memory, laid out as pic/pic_memory_map.h says: program
+// memory, then the ID words and the configuration word. Erased words read blank;
+// words that do not exist read 0.
 
 #include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "pic/pic_memory_map.h"
+
 namespace tavlo::sim {
 
-inline constexpr uint32_t kProgramWords = 0x2000;
-inline constexpr uint32_t kConfigBase = 0x2000;
-inline constexpr uint32_t kConfigWords = 8;
-inline constexpr uint16_t kErasedWord = 0x3FFF;
+inline constexpr uint32_t kConfigBase = kPicConfigBase;
+inline constexpr uint32_t kConfigWords = kPicConfigWords;
+inline constexpr uint16_t kErasedWord = kPicBlankWord;
 
 class PicMemory {
 public:
@@ -31,7 +31,7 @@ public:
     bool IsProtected(uint32_t address) const;
 
 private:
-    std::array<uint16_t, kProgramWords> m_program;
+    std::array<uint16_t, kPicProgramWords> m_program;
     std::array<uint16_t, kConfigWords> m_config;
     std::vector<std::pair<uint32_t, uint32_t>> m_protected;
 };
