@@ -35,7 +35,6 @@ namespace tavlo {
 namespace {
 
 constexpr const char* kWindowCaption = "Mémoire du PIC";
-constexpr uint16_t kBlankWord = 0x3FFF;
 
 QString Hex4(uint32_t value) {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
@@ -47,7 +46,7 @@ QString Address(uint32_t value) {
 }
 
 bool IsBlank(uint16_t word) {
-    return (word & kPicWordMask) == kBlankWord;
+    return (word & kPicWordMask) == kPicBlankWord;
 }
 
 // A differing word: dark text on light orange, whatever the palette.
@@ -73,13 +72,13 @@ QString Count(size_t count) {
 
 CPicMemoryModel::CPicMemoryModel(std::vector<uint16_t> words, QObject* parent)
     : QAbstractTableModel(parent), m_words(std::move(words)) {
-    m_words.resize(std::max<size_t>(m_words.size(), kPicConfigWordAddress + 1), kBlankWord);
+    m_words.resize(std::max<size_t>(m_words.size(), kPicMemoryEnd), kPicBlankWord);
 }
 
 void CPicMemoryModel::SetWords(std::vector<uint16_t> words) {
     beginResetModel();
     m_words = std::move(words);
-    m_words.resize(std::max<size_t>(m_words.size(), kPicConfigWordAddress + 1), kBlankWord);
+    m_words.resize(std::max<size_t>(m_words.size(), kPicMemoryEnd), kPicBlankWord);
     m_fileWords.clear();
     m_differences.clear();
     endResetModel();

@@ -35,7 +35,7 @@ class CPicMemoryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kColumns = 8;
-    static constexpr int kProgramRows = 0x2000 / kColumns;
+    static constexpr int kProgramRows = kPicProgramWords / kColumns;
     static constexpr int kIdRow = kProgramRows;          // 0x2000-0x2003
     static constexpr int kConfigRow = kProgramRows + 1;  // 0x2007
 

@@ -20,9 +20,6 @@
 namespace tavlo {
 
 namespace {
-// A backup reads program memory and the eight words from the ID words to the
-// configuration word.
-constexpr uint32_t kBackupWords = kPicConfigWordAddress + 1;
 constexpr uint64_t kWordsPerLogLine = 256;
 
 constexpr const char* kSaveCaption = "Sauvegarde du PIC";
@@ -61,7 +58,7 @@ void CtavloDlg::OnSavePic() {
     ops::Result result;
     {
         ProgressHost host(
-            *this, m_ui, kSaveCaption, kBackupWords,
+            *this, m_ui, kSaveCaption, kPicMemoryEnd,
             [](uint64_t done, uint64_t total) { return WordsText("Lecture du PIC", done, total); });
         uint64_t logged = 0;
         host.onProgress = [&](uint64_t done, uint64_t total) {
@@ -72,7 +69,7 @@ void CtavloDlg::OnSavePic() {
                 logged = end;
             }
         };
-        result = ops::ReadRange(0, kBackupWords, words, host);
+        result = ops::ReadRange(0, kPicMemoryEnd, words, host);
     }
     if (!words.empty()) {
         m_nextReadAddress = NextReadAddress(ReadAddressOf(words.size() - 1));
@@ -82,7 +79,7 @@ void CtavloDlg::OnSavePic() {
         AppendLog("Sauvegarde annulée : aucun fichier écrit");
         return;
     }
-    if (!result.Ok() || words.size() < kBackupWords) {
+    if (!result.Ok() || words.size() < kPicMemoryEnd) {
         AppendLog("Lecture du PIC interrompue : aucun fichier écrit");
         m_ui.ShowBox({"La lecture du PIC a échoué : le fichier n'a pas été écrit.", kSaveCaption,
                       BoxIcon::Exclamation, BoxButtons::Ok});

@@ -18,7 +18,6 @@
 namespace tavlo {
 
 namespace {
-constexpr uint32_t kShownWords = kPicConfigWordAddress + 1;
 constexpr const char* kCaption = "Mémoire du PIC";
 }  // namespace
 
@@ -44,12 +43,12 @@ void CtavloDlg::OnShowPicMemory() {
         std::vector<uint16_t> words;
         ops::Result result;
         {
-            ProgressHost host(*this, m_ui, kCaption, kShownWords,
+            ProgressHost host(*this, m_ui, kCaption, kPicMemoryEnd,
                               [](uint64_t done, uint64_t total) {
                                   return "Lecture du PIC : " + std::to_string(done) + " / " +
                                          std::to_string(total) + " mots";
                               });
-            result = ops::ReadRange(0, kShownWords, words, host);
+            result = ops::ReadRange(0, kPicMemoryEnd, words, host);
         }
         if (!words.empty()) {
             // Read PIC's walk goes on from where this read left the boot loader.
@@ -60,13 +59,13 @@ void CtavloDlg::OnShowPicMemory() {
             AppendLog("Lecture du PIC annulée");
             return std::nullopt;
         }
-        if (!result.Ok() || words.size() < kShownWords) {
+        if (!result.Ok() || words.size() < kPicMemoryEnd) {
             AppendLog("Lecture du PIC interrompue");
             m_ui.ShowBox({"La lecture du PIC a échoué : la mémoire ne peut pas être affichée.",
                           kCaption, BoxIcon::Exclamation, BoxButtons::Ok});
             return std::nullopt;
         }
-        AppendLog(ReadSpanLine(0, kShownWords - 1));
+        AppendLog(ReadSpanLine(0, kPicMemoryEnd - 1));
         return words;
     };
     std::optional<std::vector<uint16_t>> words = read();
