@@ -56,7 +56,7 @@ void ReadWholeMemoryThen(benchmark::State& state, const char* sizeCounter, Rende
         simulated.sim.usbClock = true;
         simulated.sim.usbMicros = 0;
         std::vector<uint16_t> words;
-        if (!ops::ReadPreamble().Ok() || !ops::ReadRange(0, cli::kMemoryEnd, words, host).Ok()) {
+        if (!ops::ReadPreamble().Ok() || !ops::ReadRange(0, kPicMemoryEnd, words, host).Ok()) {
             state.SkipWithError("read failed");
             break;
         }
@@ -120,7 +120,7 @@ BENCHMARK(BM_CliJsonReadWholeMemory)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // JSON alone for the whole memory's words: the document built and printed.
 void BM_CliJsonDocumentWholeMemory(benchmark::State& state) {
-    const std::vector<uint16_t> words(cli::kMemoryEnd, 0x3FFF);
+    const std::vector<uint16_t> words(kPicMemoryEnd, kPicBlankWord);
     for (auto _ : state) {
         const nlohmann::json document = {{"address", 0}, {"words", words}};
         const std::string text = document.dump();

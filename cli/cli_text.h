@@ -16,9 +16,6 @@
 
 namespace tavlo::cli {
 
-// The PIC's words as the boot loader addresses them: program memory, then the
-// ID words and the configuration word; 0x2004-0x2006 do not exist.
-inline constexpr uint32_t kMemoryEnd = 0x2008;  // one past the configuration word
 inline constexpr size_t kDifferencesShown = 10;
 
 // The exit codes a script acts on.

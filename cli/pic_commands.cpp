@@ -16,8 +16,6 @@
 namespace tavlo::cli {
 namespace {
 
-// A blank PIC word: every one of its 14 bits set.
-constexpr uint16_t kBlankWord = 0x3FFF;
 constexpr size_t kNonBlankShown = 10;
 
 struct ReadOptions {
@@ -103,9 +101,9 @@ int RunRead(Context& context, const ReadOptions& options) {
     NumberChecks checks = context.StartChecks();
     uint32_t first = 0;
     if (!options.from.empty()) {
-        first = static_cast<uint32_t>(checks("--from", options.from, true, 0, kMemoryEnd - 1));
+        first = static_cast<uint32_t>(checks("--from", options.from, true, 0, kPicMemoryEnd - 1));
     }
-    uint32_t count = kMemoryEnd - first;
+    uint32_t count = kPicMemoryEnd - first;
     if (!options.words.empty()) {
         // A count: its range in decimal, though it may be typed in hexadecimal.
         count = static_cast<uint32_t>(checks("--words", options.words, true, 1, count, false));
@@ -359,7 +357,7 @@ int RunBlankCheck(Context& context) {
         ops::Result result;
         {
             CliHost host(false, context.settings.progress, "words");
-            result = ops::ReadRange(0, kMemoryEnd, read, host);
+            result = ops::ReadRange(0, kPicMemoryEnd, read, host);
         }
         if (!result.Ok()) {
             return context.ReportOutcome(result, Jumper::Programming);
@@ -367,7 +365,7 @@ int RunBlankCheck(Context& context) {
         const std::vector<HexWord> words = BackupWords(0, read);
         std::vector<HexWord> nonBlank;
         for (const HexWord& word : words) {
-            if ((word.value & kBlankWord) != kBlankWord) {
+            if ((word.value & kPicWordMask) != kPicBlankWord) {
                 nonBlank.push_back(word);
             }
         }
