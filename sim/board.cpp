@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "machine/machine_reports.h"
+#include "pic/pic_reports.h"
+
 namespace tavlo::sim {
 
 namespace {
-constexpr uint8_t kStatus = 0x73;
-constexpr uint8_t kVersion = 0x76;
-constexpr uint8_t kMotors = 0x6F;
-constexpr uint8_t kCut = 0x63;
-constexpr uint8_t kRead = 0x72;
-constexpr uint8_t kErase = 0x77;
-constexpr uint8_t kProgram = 0x52;
-
 uint8_t At(const uint8_t* report, size_t length, size_t index) {
     return index < length ? report[index] : 0;
 }
@@ -61,7 +56,7 @@ const std::vector<uint8_t>* Board::Firmware(const uint8_t* report, size_t length
         return nullptr;
     }
     switch (At(report, length, 1)) {
-        case kStatus: {
+        case kStatusCommand: {
             ++statusRequests;
             std::vector<uint8_t>& reply = Reply();
             uint8_t status = idleStatus;
@@ -77,17 +72,17 @@ const std::vector<uint8_t>* Board::Firmware(const uint8_t* report, size_t length
             }
             return &reply;
         }
-        case kVersion: {
+        case kVersionCommand: {
             std::vector<uint8_t>& reply = Reply();
             for (size_t i = 0; i < version.size() && i + 1 < reply.size(); ++i) {
                 reply[i + 1] = static_cast<uint8_t>(version[i]);
             }
             return &reply;
         }
-        case kMotors:
+        case kMotorsCommand:
             motorsOn = At(report, length, 2) != 0;
             return nullptr;
-        case kCut: {
+        case kCutCommand: {
             CutRecord cut;
             cut.steps = At(report, length, 2);
             const uint32_t payload = m_outputLength > 1 ? m_outputLength - 1u : 0u;
@@ -133,11 +128,11 @@ const std::vector<uint8_t>* Board::BootLoader(const uint8_t* report, size_t leng
         return &reply;
     }
     switch (At(report, length, 1)) {
-        case kRead: {
+        case kPicReadCommand: {
             ++reads;
             const uint32_t address = At(report, length, 2) | At(report, length, 3) << 8;
             std::vector<uint8_t>& reply = Reply();
-            for (uint32_t w = 0; w < 4; ++w) {
+            for (uint32_t w = 0; w < kPicReadWords; ++w) {
                 const uint16_t word = memory.Read((address + w) & 0xFFFF);
                 if (2 + 2 * w < reply.size()) {
                     reply[1 + 2 * w] = static_cast<uint8_t>(word);
@@ -146,11 +141,11 @@ const std::vector<uint8_t>* Board::BootLoader(const uint8_t* report, size_t leng
             }
             return &reply;
         }
-        case kErase:
+        case kPicEraseCommand:
             ++erases;
             memory.Erase();
             return nullptr;
-        case kProgram: {
+        case kPicProgramCommand: {
             const uint8_t declared = At(report, length, 2);
             if (declared == 0) {
                 ++endHeaders;
