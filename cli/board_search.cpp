@@ -57,13 +57,11 @@ std::vector<BoardListing> MatchingBoards(const std::string& device) {
     if (device.empty()) {
         return boards;
     }
-    // The platform's rule, as the window's: one device, one spelling.
-    const hid::Platform& platform = *InstalledPlatform();
-    const std::string canonical = platform.CanonicalDevicePath(device);
+    // The window's rule: one device, one spelling.
+    const DeviceSelection selection(device);
     std::vector<BoardListing> matching;
     for (BoardListing& board : boards) {
-        if (platform.CanonicalDevicePath(board.path) == canonical ||
-            (!board.serialNumber.empty() && board.serialNumber == device)) {
+        if (selection.NamesPath(board.path) || selection.NamesSerialNumber(board.serialNumber)) {
             matching.push_back(std::move(board));
         }
     }

@@ -251,17 +251,32 @@ int ReadTimeoutMillis() {
     return g_connection.readTimeoutMs;
 }
 
+DeviceSelection::DeviceSelection(const std::string& pathOrSerial)
+    : m_text(pathOrSerial),
+      m_canonicalPath(pathOrSerial.empty() ? std::string()
+                                           : g_platform->CanonicalDevicePath(pathOrSerial)) {}
+
+bool DeviceSelection::NamesPath(const std::string& path) const {
+    return !m_text.empty() && g_platform->CanonicalDevicePath(path) == m_canonicalPath;
+}
+
+bool DeviceSelection::NamesSerialNumber(const std::string& serialNumber) const {
+    return !m_text.empty() && !serialNumber.empty() && serialNumber == m_text;
+}
+
 namespace {
 
-// Whether the device at `path` announces `serial` (looked at only when the
-// selection is not its path). Query handles need no access to the device node.
-bool SerialNumberIs(const std::string& path, const std::string& serial) {
+// Whether the device at `path` announces the serial number `selection` names
+// (looked at only when the selection is not its path). Query handles need no
+// access to the device node.
+bool SerialNumberIs(const std::string& path, const DeviceSelection& selection) {
     const hid::Handle handle = g_platform->Open(path, hid::Access::Query);
     if (handle == hid::kNoHandle) {
         return false;
     }
     hid::DeviceStrings strings;
-    const bool match = g_platform->GetStrings(handle, strings) && strings.serialNumber == serial;
+    const bool match = g_platform->GetStrings(handle, strings) &&
+                       selection.NamesSerialNumber(strings.serialNumber);
     g_platform->Close(handle);
     return match;
 }
@@ -310,14 +325,10 @@ bool LocateDevice() {
     if (!g_platform->ListInterfaces(paths)) {
         paths.clear();  // an enumeration failure reads as an exhausted list
     }
-    // The path asked for, in the platform's spelling (the serial number as it is).
-    const std::string& selected = g_connection.selectedDevice;
-    const std::string selectedPath =
-        selected.empty() ? std::string() : g_platform->CanonicalDevicePath(selected);
+    const DeviceSelection selection(g_connection.selectedDevice);
     for (size_t index = 0; index < paths.size(); ++index) {
         const std::string& path = paths[index];
-        if (!selected.empty() && g_platform->CanonicalDevicePath(path) != selectedPath &&
-            !SerialNumberIs(path, selected)) {
+        if (!selection.Empty() && !selection.NamesPath(path) && !SerialNumberIs(path, selection)) {
             continue;  // another board, or no board at all
         }
         g_connection.queryHandle = g_platform->Open(path, hid::Access::Query);

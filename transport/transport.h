@@ -41,6 +41,20 @@ void ResetTransport();
 // Restricts discovery to one board: its device path (or, where the platform
 // knows it, its serial number). Empty: the first board found, as the window does.
 void SelectDevice(const std::string& pathOrSerial);
+// How a selection names a board, for the discovery above and tavlo-cli's board
+// list alike: by its device path in any spelling the installed platform knows
+// (CanonicalDevicePath), or by the serial number it announces.
+class DeviceSelection {
+public:
+    explicit DeviceSelection(const std::string& pathOrSerial);
+    bool Empty() const { return m_text.empty(); }
+    bool NamesPath(const std::string& path) const;
+    bool NamesSerialNumber(const std::string& serialNumber) const;
+
+private:
+    std::string m_text;
+    std::string m_canonicalPath;
+};
 // The reply time-out of ReceiveReport (kReadTimeoutMs unless changed).
 void SetReadTimeoutMillis(int millis);
 int ReadTimeoutMillis();
