@@ -150,6 +150,24 @@ Result ProgramImage(const HexImage& image, bool typeA, Host& host) {
     return result;
 }
 
+namespace {
+
+// One read of a walk over the PIC's words: the four words at `address` into
+// `four`, its time added to the walk's. False, with the walk's outcome and
+// transfer those of the read, when the read failed: the walk stops there.
+bool ReadFourOfWalk(uint32_t address, std::array<uint16_t, 4>& four, Result& walk) {
+    const Result read = ReadWords(static_cast<uint16_t>(address), four);
+    walk.micros += read.micros;
+    if (!read.Ok()) {
+        walk.outcome = read.outcome;
+        walk.transfer = read.transfer;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Result ReadRange(uint32_t first, uint32_t count, std::vector<uint16_t>& words, Host& host) {
     words.clear();
     // Past 0xFFFF the addresses would come back to program memory, which the
@@ -166,11 +184,7 @@ Result ReadRange(uint32_t first, uint32_t count, std::vector<uint16_t>& words, H
             stop = kPicConfigBase;
         }
         std::array<uint16_t, 4> four{};
-        const Result read = ReadWords(static_cast<uint16_t>(address), four);
-        result.micros += read.micros;
-        if (!read.Ok()) {
-            result.outcome = read.outcome;  // the walk stops at the first failure
-            result.transfer = read.transfer;
+        if (!ReadFourOfWalk(address, four, result)) {
             return result;
         }
         words.insert(words.end(), four.begin(), four.begin() + (stop - address));
@@ -207,11 +221,7 @@ Result CompareWords(const std::vector<HexWord>& expected, std::vector<WordDiffer
             start = limit - kPicReadWords;
         }
         std::array<uint16_t, 4> four{};
-        const Result read = ReadWords(static_cast<uint16_t>(start), four);
-        result.micros += read.micros;
-        if (!read.Ok()) {
-            result.outcome = read.outcome;  // the compare stops at the first failure
-            result.transfer = read.transfer;
+        if (!ReadFourOfWalk(start, four, result)) {
             return result;
         }
         for (; i < sorted.size() && sorted[i].address < start + kPicReadWords; ++i) {
