@@ -310,7 +310,7 @@ void CtavloDlg::ClearLogSelection() {
 void CtavloDlg::EnsureNormalMode() {
     if (m_programmingMode) {
         m_ui.ShowBox({"Mettez le cavalier en position normale", kJumperCaption,
-                      BoxIcon::Exclamation, BoxButtons::Ok});
+                      BoxIcon::Exclamation, BoxButtons::Ok, JumperMove::ToNormal});
         m_addressEdit->SetValue(0);
     }
     m_programmingMode = false;
@@ -319,7 +319,7 @@ void CtavloDlg::EnsureNormalMode() {
 void CtavloDlg::EnsureProgrammingMode() {
     if (!m_programmingMode) {
         m_ui.ShowBox({"Mettez le cavalier en position programmation", kJumperCaption,
-                      BoxIcon::Exclamation, BoxButtons::Ok});
+                      BoxIcon::Exclamation, BoxButtons::Ok, JumperMove::ToProgramming});
         m_addressEdit->SetValue(0);
     }
     m_programmingMode = true;

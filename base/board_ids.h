@@ -1,6 +1,6 @@
 #pragma once
 // The board as USB knows it, and the caption of the prompt that asks the
-// operator to move its jumper (the simulated board listens for it).
+// operator to move its jumper.
 
 #include <cstdint>
 

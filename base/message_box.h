@@ -10,12 +10,17 @@ namespace tavlo {
 enum class BoxIcon { None, Exclamation };  // the warning and exclamation icons are one icon
 enum class BoxButtons { Ok, OkCancel };
 enum class BoxAnswer { Ok, Cancel };
+// Where a box asks the operator to move the board's jumper, the position it
+// names; closing such a box counts as having moved it (the simulated board
+// follows it).
+enum class JumperMove { None, ToNormal, ToProgramming };
 
 struct BoxRequest {
     std::string text;  // UTF-8
     std::string caption;
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
+    JumperMove jumper = JumperMove::None;
 };
 
 class MessageBoxService {
