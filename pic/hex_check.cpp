@@ -268,20 +268,12 @@ std::string HexCheckMessage(const HexCheckResult& result) {
         return text + result.path + " n'est pas un fichier ordinaire.";
     }
     // The cases that name one word: "Ligne N : le mot 0x…" and what is wrong with it.
-    char word[64];
-    std::snprintf(word, sizeof word, "Ligne %llu : le mot 0x%04x ",
-                  static_cast<unsigned long long>(result.line), result.word);
-    if (result.reason == HexCheckReason::ConflictingValue) {
-        return text + word + "reçoit une autre valeur qu'à la ligne " +
-               std::to_string(result.otherLine) + ".";
-    }
-    if (result.reason == HexCheckReason::OutsideMemory) {
-        return text + word +
-               "n'existe pas dans le PIC (mémoire programme 0x0000-0x1fff, identifiants "
-               "0x2000-0x2003, configuration 0x2007).";
-    }
-    if (result.reason == HexCheckReason::DataEeprom) {
-        return text + word + "est en EEPROM de données, que ce programme ne programme pas.";
+    const std::string fault = HexWordFaultText(result);
+    if (!fault.empty()) {
+        char word[64];
+        std::snprintf(word, sizeof word, "Ligne %llu : le mot 0x%04x ",
+                      static_cast<unsigned long long>(result.line), result.word);
+        return text + word + fault + ".";
     }
     std::string reason = HexCheckReasonText(result.reason);
     if (result.line == 0) {

@@ -115,6 +115,9 @@ HexCheckResult CheckHexText(std::string_view text, bool picWordsOnly = true);
 
 // The reason in French, lower case and without a final stop.
 const char* HexCheckReasonText(HexCheckReason reason);
+// What is wrong with the one word a refusal names, after "le mot 0x…"; empty
+// when the reason names no word.
+std::string HexWordFaultText(const HexCheckResult& result);
 
 // Why a file that OpenRegularFile would not open is refused.
 HexCheckReason OpenRefusalReason(HexOpenError error);

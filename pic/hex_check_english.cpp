@@ -9,23 +9,12 @@ std::string HexCheckMessageEnglish(const HexCheckResult& result) {
         return {};
     }
     const std::string reason = HexCheckReasonTextEnglish(result.reason);
-    char word[160];
-    if (result.reason == HexCheckReason::OutsideMemory) {
-        std::snprintf(word, sizeof word,
-                      ": word 0x%04X is not in the PIC (program memory 0x0000-0x1FFF, ID words "
-                      "0x2000-0x2003, configuration word 0x2007)",
-                      result.word);
-        return "line " + std::to_string(result.line) + word;
-    }
-    if (result.reason == HexCheckReason::DataEeprom) {
-        std::snprintf(word, sizeof word,
-                      ": word 0x%04X is data EEPROM, which is not programmed here", result.word);
-        return "line " + std::to_string(result.line) + word;
-    }
-    if (result.reason == HexCheckReason::ConflictingValue) {
-        std::snprintf(word, sizeof word, ": word 0x%04X given another value than at line %llu",
-                      result.word, static_cast<unsigned long long>(result.otherLine));
-        return "line " + std::to_string(result.line) + word;
+    // The cases that name one word: "line N: word 0x…" and what is wrong with it.
+    const std::string fault = HexWordFaultTextEnglish(result);
+    if (!fault.empty()) {
+        char word[32];
+        std::snprintf(word, sizeof word, ": word 0x%04X ", result.word);
+        return "line " + std::to_string(result.line) + word + fault;
     }
     if (result.reason == HexCheckReason::AfterEnd) {
         return reason + ", line " + std::to_string(result.line);

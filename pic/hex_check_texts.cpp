@@ -1,5 +1,7 @@
 // Why a HEX file is refused, in the window's French and the command line's
 // English: one row per reason, so a new reason gets both texts or neither.
+#include <string>
+
 #include "pic/hex_check.h"
 #include "pic/hex_check_english.h"
 
@@ -56,6 +58,38 @@ constexpr ReasonTexts kReasonTexts[] = {
      "after the end record"},
 };
 
+// The reasons that name one word: what is wrong with it, after "le mot 0x…" and
+// "word 0x…"; where `otherLine` is set, the sentence ends with the other line's number.
+struct WordFaultTexts {
+    HexCheckReason reason;
+    const char* french;
+    const char* english;
+    bool otherLine;
+};
+
+constexpr WordFaultTexts kWordFaultTexts[] = {
+    {HexCheckReason::ConflictingValue, "reçoit une autre valeur qu'à la ligne ",
+     "given another value than at line ", true},
+    {HexCheckReason::OutsideMemory,
+     "n'existe pas dans le PIC (mémoire programme 0x0000-0x1fff, identifiants 0x2000-0x2003, "
+     "configuration 0x2007)",
+     "is not in the PIC (program memory 0x0000-0x1FFF, ID words 0x2000-0x2003, configuration "
+     "word 0x2007)",
+     false},
+    {HexCheckReason::DataEeprom, "est en EEPROM de données, que ce programme ne programme pas",
+     "is data EEPROM, which is not programmed here", false},
+};
+
+std::string WordFault(const HexCheckResult& result, bool english) {
+    for (const WordFaultTexts& row : kWordFaultTexts) {
+        if (row.reason == result.reason) {
+            std::string text = english ? row.english : row.french;
+            return row.otherLine ? text + std::to_string(result.otherLine) : text;
+        }
+    }
+    return {};
+}
+
 const ReasonTexts* RowOf(HexCheckReason reason) {
     for (const ReasonTexts& row : kReasonTexts) {
         if (row.reason == reason) {
@@ -75,6 +109,14 @@ const char* HexCheckReasonText(HexCheckReason reason) {
 const char* HexCheckReasonTextEnglish(HexCheckReason reason) {
     const ReasonTexts* row = RowOf(reason);
     return row ? row->english : "refused";
+}
+
+std::string HexWordFaultText(const HexCheckResult& result) {
+    return WordFault(result, false);
+}
+
+std::string HexWordFaultTextEnglish(const HexCheckResult& result) {
+    return WordFault(result, true);
 }
 
 }  // namespace tavlo
