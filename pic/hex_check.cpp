@@ -119,8 +119,8 @@ HexFileCheck::HexFileCheck(bool picWordsOnly) : m_picWordsOnly(picWordsOnly) {}
 HexFileCheck::~HexFileCheck() = default;
 
 HexCheckResult HexFileCheck::Piece(const char* text, std::size_t length, bool complete) {
-    // Every piece of a line counts, as the reader takes each piece as a line of
-    // its own; the number given is the line of the file it stands on.
+    // Every piece of a line is checked as a line of its own, as HexLineInput
+    // delivers it; the number given is the line of the file it stands on.
     const bool fileStart = m_lineNumber == 0;
     if (m_startsLine) {
         ++m_lineNumber;
@@ -139,7 +139,7 @@ HexCheckResult HexFileCheck::Piece(const char* text, std::size_t length, bool co
         return {};
     }
     if (m_endSeen) {
-        // Whatever follows the end record, a reader that stops there loses it.
+        // Whatever follows the end record would never be programmed: refused.
         return {HexCheckReason::AfterEnd, m_lineNumber};
     }
     m_anyRecord = true;

@@ -1,11 +1,12 @@
 #pragma once
 // The whole HEX file checked once before anything is sent to the boot loader, so
 // that a damaged or unsuitable file is refused up front instead of being half
-// programmed. It refuses everything the reader would misread or pass over: bad
+// programmed. It refuses every line that could not be taken as written: bad
 // digits, short lines, wrong checksums, unknown record types, half words, and
 // addresses beyond the boot loader's 16-bit word addresses, damaged lines, and
-// two records that give one word different values. It reads the file in the
-// same pieces as the reader and passes over the same lines.
+// two records that give one word different values. It takes the file in the
+// pieces HexLineInput delivers, the same pieces the image is loaded from
+// (hex_image.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -61,7 +62,7 @@ struct HexCheckResult {
     bool Ok() const { return reason == HexCheckReason::None; }
 };
 
-// The verdict on one line as the reader would see it; None for a good record and
+// The verdict on one line taken on its own; None for a good record and
 // for a comment line (no ':' as its first character other than a blank), unless
 // the line is a good record that lost its ':' (MissingColon).
 HexCheckReason CheckHexLine(const char* text, std::size_t length);
@@ -87,7 +88,7 @@ public:
     // After the last piece: the verdict on the file as a whole.
     HexCheckResult Finish() const;
     // The last piece as a record, and the file line it stands on: a piece the
-    // check passed whose record is data is what the reader would deliver.
+    // check passed whose record is data is a record of the image (LoadHexImage).
     const HexRecord& LastRecord() const { return m_record; }
     uint64_t LineNumber() const { return m_lineNumber; }
 

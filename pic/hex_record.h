@@ -1,8 +1,8 @@
 #pragma once
 // One line of an Intel HEX file taken apart: byte count, address, type, data,
 // checksum verdict and, when the line is malformed, what is wrong and where.
-// No I/O and no allocation, so the reader, the file check and the fuzzer all
-// share the one decoding.
+// No I/O and no allocation, so the image loader, the file check and the fuzzers
+// all share the one decoding.
 
 #include <cstddef>
 #include <cstdint>
