@@ -61,4 +61,8 @@ check SimulateFileAfterSplitEquals "fw.hex" tavlo-cli --simulate = fw
 refuse SimulateFileIsNoCommand "status" tavlo-cli --simulate = st
 check SimulateFileUnsplit "--simulate=fw.hex" tavlo-cli --simulate=fw
 check ReadOutputAnyFile "notes.txt" tavlo-cli read -o n
+# Every command the program lists in its help.
+commands=$(tavlo-cli --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF { print $1 }')
+[[ -n $commands ]] || { echo "FAIL EveryCommandOfTheHelp: no command read from --help"; failures=$((failures + 1)); }
+check EveryCommandOfTheHelp "$commands" tavlo-cli ""
 exit $((failures > 0))
