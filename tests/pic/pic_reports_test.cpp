@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "pic/hex_image.h"
+
 namespace tavlo {
 namespace {
 
