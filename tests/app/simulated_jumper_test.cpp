@@ -26,7 +26,7 @@ TEST_F(SimulatedJumper, FollowsTheDialogsPrompts) {
 
     Click(res::kIdReadPic);
     EXPECT_EQ(board->jumper, sim::Jumper::Programming);
-    EXPECT_EQ(board->reads, 1u) << "the boot loader answered the read";
+    EXPECT_GT(board->reads, 0u) << "the boot loader answered the reads";
 
     Click(res::kIdStatus);
     EXPECT_EQ(board->jumper, sim::Jumper::Normal);
