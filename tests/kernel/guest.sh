@@ -30,6 +30,7 @@ printf 'vm: modules loaded at %ss\n' "$(cut -d' ' -f1 /proc/uptime)"
 
 cd "$TAVLO_REPO" || exit
 export TAVLO_JOB TAVLO_REPO TAVLO_BUILD_DIR TAVLO_RESULTS
+[ -z "${TAVLO_WIN_BUILD_DIR:-}" ] || export TAVLO_WIN_BUILD_DIR
 printf 'vm: job %s\n' "$TAVLO_JOB"
 bash "tests/kernel/jobs/$TAVLO_JOB.sh" </dev/null
 status=$?

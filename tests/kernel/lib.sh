@@ -6,6 +6,8 @@
 #                          output goes to TAVLO_RESULTS/board-N.log
 #   board_stop             stops the board (SIGTERM) and waits for its tear-down
 #   wait_for PATH [SECS]   waits until PATH exists (5 s by default)
+#   board_node [SECS]      waits for the board's hidraw node (its HID ids are
+#                          03eb:201d, by any bus) and prints its path (10 s)
 set -euo pipefail
 
 job_t0=$(cut -d' ' -f1 /proc/uptime)
@@ -16,8 +18,8 @@ fail() {
   exit 1
 }
 
-cli="$TAVLO_BUILD_DIR/tavlo-cli"
-virtual_board="$TAVLO_BUILD_DIR/tools/virtual-board"
+cli="$TAVLO_BUILD_DIR/cli/tavlo-cli"
+virtual_board="$TAVLO_BUILD_DIR/tools/virtual-board/virtual-board"
 board_count=0
 BOARD_PID=""
 
@@ -55,4 +57,24 @@ wait_for() {
     tenths=$((tenths - 1))
   done
   [ -e "$path" ]
+}
+
+board_node() {
+  local tenths=$((${1:-10} * 10)) dev
+  while [ "$tenths" -gt 0 ]; do
+    for dev in /sys/class/hidraw/hidraw*; do
+      [ -e "$dev" ] || continue
+      case $(cat "$dev/device/modalias" 2>/dev/null) in
+        hid:b*g*v000003EBp0000201D)
+          if [ -c "/dev/${dev##*/}" ]; then
+            echo "/dev/${dev##*/}"
+            return 0
+          fi
+          ;;
+      esac
+    done
+    sleep 0.1
+    tenths=$((tenths - 1))
+  done
+  return 1
 }

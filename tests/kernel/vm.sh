@@ -26,10 +26,11 @@
 #   TAVLO_REPO         the repository (absolute; read-only underneath, the
 #                      overlay takes writes)
 #   TAVLO_BUILD_DIR    the build folder (absolute; TAVLO_BUILD_DIR here, build/
-#                      by default): tavlo, tavlo-cli, tools/virtual-board
+#                      by default): tavlo, cli/tavlo-cli, tools/virtual-board/
 #   TAVLO_RESULTS      a folder kept after the VM ends: BUILD/vm/results/JOB/
 #                      (emptied before each run); logs, screenshots, figures
 #   TAVLO_JOB          the job's name
+#   TAVLO_WIN_BUILD_DIR  only when set here: the Windows build (absolute)
 # Before the job starts: /proc, /sys, /dev, /dev/pts, /run, /tmp mounted
 # fresh; configfs on /sys/kernel/config; the modules uhid, hid-generic,
 # usbhid, dummy_hcd, libcomposite and usb_f_hid loaded (dummy_hcd's UDC is
@@ -167,6 +168,10 @@ TAVLO_REPO='$repo'
 TAVLO_BUILD_DIR='$build'
 TAVLO_RESULTS='$results'
 EOF
+# The Windows build, for the Wine job, when it is not build-win64/.
+if [ -n "${TAVLO_WIN_BUILD_DIR:-}" ]; then
+  echo "TAVLO_WIN_BUILD_DIR='$(cd "$TAVLO_WIN_BUILD_DIR" && pwd)'" >>"$results/job.env"
+fi
 
 accel=(-accel tcg -cpu max,-smap)
 if [ "${TAVLO_VM_ACCEL:-}" = kvm ]; then
