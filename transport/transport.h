@@ -15,6 +15,10 @@
 namespace tavlo {
 
 inline constexpr int kReadTimeoutMs = 6000;
+// How long a board just opened is listened to for a reply meant for an earlier
+// run, before anything is sent: a board on USB hands over what waited in its
+// endpoint within a few milliseconds of the open.
+inline constexpr int kOpenSettleMs = 30;
 inline constexpr unsigned kReportBufferSize = 256;
 // The shortest report the board can talk with: the report id and one byte.
 inline constexpr unsigned kMinReportLength = 2;
@@ -82,8 +86,9 @@ const AttachFailure& LastAttachFailure();
 void QueryCapabilities();
 void OpenReadChannel();
 
-// Sends OutputReportByteLength bytes of buffer, byte 0 set to 0 first. The
-// outcome is deviceAttached: false afterwards means the board is closed, and
+// Sends OutputReportByteLength bytes of buffer, byte 0 set to 0 first, once
+// every input report already waiting is dropped (DroppedReports). The outcome
+// is deviceAttached: false afterwards means the board is closed, and
 // LastTransfer tells why.
 void SendReport(uint8_t* buffer);
 // Waits up to kReadTimeoutMs for one report into buffer (byte 0 set to 0 first).
@@ -104,6 +109,11 @@ struct TransferRecord {
     int code = 0;  // the platform's error code (ErrorText); 0 when it gave none
     bool operator==(const TransferRecord&) const = default;
 };
+// The reports the board sent that no request was waiting for, dropped since
+// the board was attached: right after the open (kOpenSettleMs) and before each
+// send. 0 with a healthy board.
+int DroppedReports();
+
 // What happened in the exchanges since the board was attached: Written, or the
 // first step that failed (it closed the board; what follows finds it gone).
 // Written again once LocateDevice attaches a board.
