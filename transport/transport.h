@@ -50,7 +50,8 @@ void SetReadTimeoutMillis(int millis);
 int ReadTimeoutMillis();
 
 // Finds the first board among the present HID interfaces and opens it. True when
-// a board was found and both its write and read handles are open. Returns false
+// a board was found and both its write and read handles are open; what the
+// board sends in the first kOpenSettleMs is dropped (DroppedReports). Returns false
 // at once, doing nothing, when called while another call is still in progress
 // (its boxes run a message loop in which the timer fires).
 //
