@@ -31,7 +31,11 @@ same() {
   set -e
   [ "$board_status" = "$sim_status" ] ||
     fail "$name: exit $board_status on the board, $sim_status simulated ($(head -c 300 "$out/$name.board.err"))"
+  # The node's name (the simulated board's is /dev/hidraw2) and the times
+  # measured are all that may differ.
   for kind in out err; do
+    sed -i -e 's#/dev/hidraw[0-9]*#NODE#g' -e 's/^duration: [0-9]* us/duration: T us/' \
+      -e 's/"duration_us": *[0-9]*/"duration_us": T/' -e 's/[.]board[.]hex/.X.hex/g; s/[.]sim[.]hex/.X.hex/g' "$out/$name.sim.$kind" "$out/$name.board.$kind"
     diff -u "$out/$name.sim.$kind" "$out/$name.board.$kind" >"$out/$name.$kind.diff" ||
       fail "$name: standard $kind differs from the simulated board's (see $name.$kind.diff)"
   done
@@ -54,7 +58,6 @@ same status status
 same version version
 same motor-on motor on
 same motor-off motor off
-same cut cut forward --steps 20 --tempo 30 --repeat 2
 same status-json --json status
 python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$out/status-json.board.out" ||
   fail "--json status is not one JSON document"
@@ -68,6 +71,9 @@ awk '$2 == ">" || $2 == "<" { if (NF != 67 || $3 != "00") bad = 1; n++ } END { e
 grep -q ' > 00 73' "$TAVLO_RESULTS/board-$board_count.log" ||
   fail "the board's own trace does not show the status request"
 step "--trace: one 65-byte report each way, and the board saw the same"
+# Last: the machine is still busy with the last cut for a few polls after it,
+# on the board that goes on running as on a real one.
+same cut cut forward --steps 20 --tempo 30 --repeat 2
 board_stop
 
 step "the board, jumper in programming position"
