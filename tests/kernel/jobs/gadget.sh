@@ -90,15 +90,6 @@ run unplug-read-new read -o "$work/new.hex"
 step "exit 3, no file"
 board_stop
 
-step "unplug in the middle of write"
-board_start --gadget --simulate="$work/board.hex" --jumper=programming --unplug-after=200
-board_node >/dev/null || fail "no hidraw node for the gadget"
-run unplug-write write "$work/image.hex"
-[ "$status" = 3 ] || fail "write with the board unplugged: exit $status, not 3"
-grep -q "incomplete" "$out/unplug-write.err" || fail "the message does not say the PIC is incomplete"
-step "exit 3: $(tail -n 1 "$out/unplug-write.err")"
-board_stop
-
 step "--wait: a board bound while tavlo-cli waits"
 set +e
 "$cli" --wait 30 status >"$out/wait.out" 2>"$out/wait.err" &
@@ -134,4 +125,13 @@ done
 run replug-status --device KT-REPLUG status
 [ "$status" = 0 ] || fail "--device KT-REPLUG status after the replug: exit $status ($(cat "$out/replug-status.err"))"
 step "replugged as $second (was $first); --device KT-REPLUG finds it, jumper now normal"
+step "unplug in the middle of write"
+board_start --gadget --simulate="$work/board.hex" --jumper=programming --unplug-after=200
+board_node >/dev/null || fail "no hidraw node for the gadget"
+run unplug-write write "$work/image.hex"
+[ "$status" = 3 ] || fail "write with the board unplugged: exit $status, not 3"
+grep -q "incomplete" "$out/unplug-write.err" || fail "the message does not say the PIC is incomplete"
+step "exit 3: $(tail -n 1 "$out/unplug-write.err")"
+board_stop
+
 step "done"
