@@ -49,8 +49,8 @@ const std::vector<RehearsedFaultInfo>& RehearsedFaults() {
          "the first reply comes after the time-out (exit 3); it is not taken for the answer "
          "to another request"},
         {RehearsedFault::ExtraReply, "extra-reply",
-         "the board sends its second reply twice: the extra one is dropped, nothing is shifted "
-         "(exit 0)"},
+         "the board sends its second reply twice: the run stops at the next request rather "
+         "than take replies that may be shifted (exit 3)"},
         {RehearsedFault::ShortReplies, "short-replies",
          "the board's replies are 8 bytes where it announces 65: no reply is taken (exit 3)"},
     };

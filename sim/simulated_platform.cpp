@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "transport/permission_hint.h"
+#include "transport/unasked_report.h"
 #include "transport/wait_stop.h"
 
 namespace tavlo::sim {
@@ -333,6 +334,9 @@ void SimulatedPlatform::Close(hid::Handle handle) {
 std::string SimulatedPlatform::ErrorText(int code) const {
     if (code == hid::kShortReportError) {
         return std::string(hid::kShortReportText) + "\r\n";
+    }
+    if (code == hid::kUnaskedReportError) {
+        return std::string(hid::kUnaskedReportText) + "\r\n";
     }
     return std::string(std::strerror(code)) + "\r\n";  // system texts end in a line break
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "transport/unasked_report.h"
 #include "transport/wait_stop.h"
 
 namespace tavlo {
@@ -425,7 +426,14 @@ void SendReport(uint8_t* buffer) {
     bool sent = false;
     const bool open = g_connection.writeHandle != hid::kNoHandle;
     if (open) {
+        const int droppedBefore = g_connection.droppedReports;
         DropStaleInput(0);
+        if (g_connection.droppedReports != droppedBefore) {
+            RecordTransfer(TransferEnd::BoardGone, hid::kUnaskedReportError);
+            CloseDevice();
+            deviceAttached = false;
+            return;
+        }
         sent = g_platform->Write(g_connection.writeHandle, buffer, hidCaps.OutputReportByteLength);
     }
     const int code = g_platform->LastError();

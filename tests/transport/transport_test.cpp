@@ -7,6 +7,7 @@
 
 #include "support/transport_fixture.h"
 #include "transport/permission_hint.h"
+#include "transport/unasked_report.h"
 
 namespace tavlo::test {
 namespace {
@@ -224,15 +225,18 @@ TEST_F(StaleReplies, AReplyLateForOneRunIsDroppedWhenTheBoardIsOpenedAgain) {
     EXPECT_EQ(Status(), 2);
 }
 
-TEST_F(StaleReplies, AnExtraReplyShiftsNothing) {
+// Found before the next request, the extra reply ends the run: on USB it may
+// have come after that look, and been taken for the next request's.
+TEST_F(StaleReplies, AnExtraReplyEndsTheRunBeforeAnythingShifts) {
     Board().faults.extraReplyAt = 1;
     ASSERT_TRUE(LocateDevice());
     EXPECT_EQ(Status(), 1);
     EXPECT_EQ(Status(), 2);  // and a second 2 behind it
-    EXPECT_EQ(Status(), 3);
-    EXPECT_EQ(Status(), 4);
+    EXPECT_EQ(Status(), -1);
     EXPECT_EQ(DroppedReports(), 1);
-    EXPECT_EQ(LastTransfer().end, TransferEnd::Written);
+    EXPECT_EQ(LastTransfer().end, TransferEnd::BoardGone);
+    EXPECT_EQ(LastTransfer().code, hid::kUnaskedReportError);
+    EXPECT_EQ(sim.Written().size(), 2u) << "the third request went out";
 }
 
 TEST_F(StaleReplies, AShortReplyIsRefusedNotCompleted) {

@@ -19,6 +19,7 @@
 #include "transport/hidraw/hid_uevent.h"
 #include "transport/hidraw/report_descriptor.h"
 #include "transport/permission_hint.h"
+#include "transport/unasked_report.h"
 #include "transport/wait_stop.h"
 
 namespace tavlo::hid {
@@ -437,6 +438,9 @@ void HidrawPlatform::Close(Handle handle) {
 std::string HidrawPlatform::ErrorText(int code) const {
     if (code == kShortReportError) {
         return kShortReportText;
+    }
+    if (code == kUnaskedReportError) {
+        return kUnaskedReportText;
     }
     return std::strerror(code);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/utf16.h"
+#include "transport/unasked_report.h"
 
 namespace tavlo::hid::win32 {
 
@@ -270,6 +271,9 @@ void Win32Platform::Close(Handle handle) {
 std::string Win32Platform::ErrorText(int code) const {
     if (code == kShortReportError) {
         return kShortReportText;
+    }
+    if (code == kUnaskedReportError) {
+        return kUnaskedReportText;
     }
     return tavlo::Utf16ToUtf8(m_api->SystemMessage(static_cast<uint32_t>(code)));
 }

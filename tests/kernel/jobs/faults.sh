@@ -43,15 +43,8 @@ for device in uhid gadget; do
   board_node >/dev/null || fail "no hidraw node for the board"
   run "extra-read-$device" read -o "$work/extra-$device.hex"
   case $status in
-    0) if ! cmp -s "$work/extra-$device.hex" "$work/expected.hex"; then
-         lines=$(diff "$work/expected.hex" "$work/extra-$device.hex" | grep -c '^>' || true)
-         # On a USB device the extra reply comes one polling interval after
-         # the first, after the drain before the next request: that request
-         # takes it. Told, not failed, until the transport catches it.
-         [ "$device" = gadget ] ||
-           fail "read -o took the extra reply for another request's: exit 0 with wrong words"
-         step "KNOWN LIMIT ($device): read -o exit 0 with $lines HEX lines of the file wrong"
-       fi ;;
+    0) cmp -s "$work/extra-$device.hex" "$work/expected.hex" ||
+         fail "read -o took the extra reply for another request's: exit 0 with wrong words" ;;
     3) [ ! -e "$work/extra-$device.hex" ] || fail "a failed read left a file" ;;
     *) fail "read -o with an extra reply: exit $status" ;;
   esac
