@@ -125,6 +125,9 @@ done
 run replug-status --device KT-REPLUG status
 [ "$status" = 0 ] || fail "--device KT-REPLUG status after the replug: exit $status ($(cat "$out/replug-status.err"))"
 step "replugged as $second (was $first); --device KT-REPLUG finds it, jumper now normal"
+board_stop
+kill -TERM "$other" && wait "$other" || true
+other=""
 step "unplug in the middle of write"
 board_start --gadget --simulate="$work/board.hex" --jumper=programming --unplug-after=200
 board_node >/dev/null || fail "no hidraw node for the gadget"
