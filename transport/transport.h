@@ -88,9 +88,11 @@ void QueryCapabilities();
 void OpenReadChannel();
 
 // Sends OutputReportByteLength bytes of buffer, byte 0 set to 0 first, once
-// every input report already waiting is dropped (DroppedReports). The outcome
-// is deviceAttached: false afterwards means the board is closed, and
-// LastTransfer tells why.
+// every input report already waiting is dropped (DroppedReports). A report
+// found waiting there ends the run instead (BoardGone, kUnaskedReportError of
+// unasked_report.h): the replies taken before it may belong to other requests.
+// The outcome is deviceAttached: false afterwards means the board is closed,
+// and LastTransfer tells why.
 void SendReport(uint8_t* buffer);
 // Waits up to kReadTimeoutMs for one report into buffer (byte 0 set to 0 first).
 // On a time-out or failure the board is closed and bytes 1 onward are untouched.
