@@ -10,6 +10,8 @@
 #   deps.sh --cache   also ccache, which .ci/run puts in front of every compiler
 #   deps.sh --windows also mingw-w64 (the -posix thread model) and Wine, for
 #                     scripts/windows.sh: tavlo-cli.exe cross-built and tested here
+#   deps.sh --vm      also QEMU, Debian's kernel and busybox-static, for tests/kernel/vm.sh:
+#                     the programs on a real kernel's HID and USB stacks in a virtual machine
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev libgtest-dev libgmock-dev
@@ -27,7 +29,11 @@ case "${1:-}" in
   # imagemagick and fonts-wine: tavlo.exe driven and seen under Wine
   --windows) packages+=(g++-mingw-w64-x86-64-posix wine wine64 googletest nsis zip xz-utils
     xvfb xdotool imagemagick fonts-wine) ;;
-  *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --cache, --bench, --package or --windows)" >&2; exit 2 ;;
+  # cpio and xz-utils make the VM's initramfs and unpack its kernel; udev applies the
+  # packaged rule in the VM; Xvfb and ImageMagick show and photograph the window there
+  --vm) packages+=(qemu-system-x86 linux-image-amd64 busybox-static cpio xz-utils udev
+    xvfb xdotool imagemagick) ;;
+  *) echo "deps.sh: unknown option '$1' (use --fuzz, --lint, --cache, --bench, --package, --windows or --vm)" >&2; exit 2 ;;
 esac
 
 missing=()
