@@ -49,7 +49,7 @@ geometry() {
 click_dialog() {
   local x y w h
   read -r x y w h < <(geometry "$1")
-  timeout 10 xdotool mousemove --sync $((x + $3 * w / 292)) $((y + $4 * h / 287)) click "$2" ||
+  timeout 20 xdotool mousemove $((x + $3 * w / 292)) $((y + $4 * h / 287)) sleep 0.3 click "$2" ||
     fail "the pointer could not be moved or clicked"
 }
 
