@@ -53,11 +53,15 @@ status_as atelier uhid-before "$cli"
 [ "$status" = 2 ] || fail "without the rule the seat's user should be refused, got status $status"
 
 step "dpkg -i ${debs[*]}"
-dpkg -i "${debs[@]}" >"$TAVLO_RESULTS/dpkg.txt" 2>&1 || {
+# The manual pages' index is not what is tested, and rebuilding it over the
+# shared root takes minutes; nor is the disk's flushing.
+rm -f /var/lib/man-db/auto-update
+dpkg --force-unsafe-io -i "${debs[@]}" >"$TAVLO_RESULTS/dpkg.txt" 2>&1 || {
   cat "$TAVLO_RESULTS/dpkg.txt"
   fail "dpkg -i failed"
 }
 [ -f /lib/udev/rules.d/70-kotar.rules ] || fail "the package holds no udev rule"
+step "installed"
 udevadm settle
 
 step "uhid: the installation applied the rule to the board already there"
