@@ -2,6 +2,13 @@
 
 namespace tavlo::sim {
 
+std::unique_ptr<Board> MakeDemoBoard() {
+    auto board = std::make_unique<Board>();
+    board->busyPollsAfterCut = 3;  // the machine takes a few polls to finish a cut
+    board->statusTail = {0x05, 0x3C, 0x00, 0x00, 0x00, 0x01, 0x00};
+    return board;
+}
+
 std::unique_ptr<SimulatedPlatform> MakeDemoPlatform() {
     auto platform = std::make_unique<SimulatedPlatform>();
     platform->AddDevice("/dev/hidraw0", 0x046D, 0xC52B);  // a wireless receiver
@@ -9,8 +16,7 @@ std::unique_ptr<SimulatedPlatform> MakeDemoPlatform() {
     SimDevice& board = platform->AddBoard(kDemoBoardPath);
     board.serialNumber = "KT-0001";
     board.productName = "KOTAR interface";
-    board.board->busyPollsAfterCut = 3;  // the machine takes a few polls to finish a cut
-    board.board->statusTail = {0x05, 0x3C, 0x00, 0x00, 0x00, 0x01, 0x00};
+    board.board = MakeDemoBoard();
     return platform;
 }
 

@@ -13,6 +13,10 @@ inline constexpr const char* kDemoBoardPath = "/dev/hidraw2";
 // Where a second board appears, for runs that try the choice between two.
 inline constexpr const char* kSecondBoardPath = "/dev/hidraw3";
 
+// The desk's board as its firmware and boot loader answer: the model that
+// --simulate and the virtual board (tools/virtual-board) both serve.
+std::unique_ptr<Board> MakeDemoBoard();
+
 // A platform with a few ordinary HID devices and one board, as a desk might have.
 std::unique_ptr<SimulatedPlatform> MakeDemoPlatform();
 

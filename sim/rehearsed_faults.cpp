@@ -16,6 +16,10 @@ constexpr int kSlowReplyMs = 3;
 // Reports of 4 bytes: a device that answers to the board's identifiers but
 // speaks another protocol. Every command needs more, so none sends anything.
 constexpr uint16_t kShortReportBytes = 4;
+// The reply that comes twice: the second of a run, in the middle of a read.
+constexpr int kExtraReplyAt = 1;
+// Replies of 8 bytes where 65 are announced.
+constexpr size_t kShortReplyBytes = 8;
 
 }  // namespace
 
@@ -41,6 +45,14 @@ const std::vector<RehearsedFaultInfo>& RehearsedFaults() {
         {RehearsedFault::ShortReports, "short-reports",
          "the board's reports are 4 bytes long, too short for every command: nothing is sent "
          "(exit 3)"},
+        {RehearsedFault::LateReply, "late-reply",
+         "the first reply comes after the time-out (exit 3); it is not taken for the answer "
+         "to another request"},
+        {RehearsedFault::ExtraReply, "extra-reply",
+         "the board sends its second reply twice: the extra one is dropped, nothing is shifted "
+         "(exit 0)"},
+        {RehearsedFault::ShortReplies, "short-replies",
+         "the board's replies are 8 bytes where it announces 65: no reply is taken (exit 3)"},
     };
     return faults;
 }
@@ -90,6 +102,15 @@ void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jump
             break;
         case RehearsedFault::Slow:
             platform.replyDelayMs = kSlowReplyMs;
+            break;
+        case RehearsedFault::LateReply:
+            device.faults.lateReplyAt = 0;
+            break;
+        case RehearsedFault::ExtraReply:
+            device.faults.extraReplyAt = kExtraReplyAt;
+            break;
+        case RehearsedFault::ShortReplies:
+            device.faults.shortReplyBytes = kShortReplyBytes;
             break;
         case RehearsedFault::ShortReports:
             device.inputLength = kShortReportBytes;

@@ -24,6 +24,9 @@ enum class RehearsedFault {
     NoBoard,       // no board on the desk
     TwoBoards,     // a second board on the desk
     ShortReports,  // a board whose reports are too short for any command
+    LateReply,     // the first reply comes after the time-out
+    ExtraReply,    // one reply comes twice
+    ShortReplies,  // replies shorter than the reports the board announces
 };
 
 struct RehearsedFaultInfo {

@@ -215,9 +215,24 @@ bool SimulatedPlatform::Write(hid::Handle handle, const uint8_t* report, size_t 
             {WireEvent::Out, device->path, std::vector<uint8_t>(report, report + length)});
     }
     if (device->board) {
-        if (const std::vector<uint8_t>* reply = device->board->Answer(report, length)) {
+        if (const std::vector<uint8_t>* answer = device->board->Answer(report, length)) {
             if (!device->faults.silent) {
-                device->QueueReply(*reply);
+                const Faults& faults = device->faults;
+                const int index = device->repliesMade++;
+                const std::vector<uint8_t>* reply = answer;
+                if (faults.shortReplyBytes > 0 && answer->size() > faults.shortReplyBytes) {
+                    m_cut.assign(answer->begin(), answer->begin() + faults.shortReplyBytes);
+                    reply = &m_cut;
+                }
+                if (index == faults.lateReplyAt) {
+                    device->lateReply = *reply;
+                    device->lateReplyHeld = true;
+                } else {
+                    device->QueueReply(*reply);
+                    if (index == faults.extraReplyAt) {
+                        device->QueueReply(*reply);
+                    }
+                }
             }
         }
     }
@@ -250,6 +265,11 @@ hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, siz
             return hid::WaitResult::Stopped;
         }
         ++timeoutsWaited;
+        if (device->lateReplyHeld) {
+            // Too late for this read; there for whoever reads next.
+            device->lateReplyHeld = false;
+            device->QueueReply(device->lateReply);
+        }
         m_lastError = ETIMEDOUT;
         return hid::WaitResult::Timeout;
     }
@@ -260,10 +280,13 @@ hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, siz
     if (usbClock) {
         usbMicros += 1000;
     }
-    const size_t n = replyLength < length ? replyLength : length;
-    std::memcpy(report, reply.data(), n);
-    // A report shorter than the read comes with zeros after it, as hidraw gives it.
-    std::memset(report + n, 0, length - n);
+    if (replyLength < length) {
+        // Taken off and refused, as the real backends refuse a report shorter
+        // than the one the board announces.
+        m_lastError = hid::kShortReportError;
+        return hid::WaitResult::Failed;
+    }
+    std::memcpy(report, reply.data(), length);
     if (length > 0) {
         report[0] = 0;
     }
@@ -273,6 +296,28 @@ hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, siz
     }
     m_lastError = 0;
     return hid::WaitResult::Report;
+}
+
+int SimulatedPlatform::DropPending(hid::Handle handle, size_t /*length*/, int /*settleMs*/) {
+    hid::Access access;
+    SimDevice* device = DeviceOf(handle, &access);
+    if (!device || access != hid::Access::Read) {
+        m_lastError = EBADF;
+        return 0;
+    }
+    const int dropped = static_cast<int>(device->replyCount);
+    for (; device->replyCount > 0; --device->replyCount) {
+        const auto& reply = device->replies[device->replyHead];
+        if (recordTrace) {
+            trace.push_back(
+                {WireEvent::In, device->path,
+                 std::vector<uint8_t>(reply.data(),
+                                      reply.data() + device->replyLengths[device->replyHead])});
+        }
+        device->replyHead = (device->replyHead + 1) % SimDevice::kReplyQueue;
+    }
+    m_lastError = 0;
+    return dropped;
 }
 
 void SimulatedPlatform::Close(hid::Handle handle) {
@@ -286,6 +331,9 @@ void SimulatedPlatform::Close(hid::Handle handle) {
 }
 
 std::string SimulatedPlatform::ErrorText(int code) const {
+    if (code == hid::kShortReportError) {
+        return std::string(hid::kShortReportText) + "\r\n";
+    }
     return std::string(std::strerror(code)) + "\r\n";  // system texts end in a line break
 }
 

@@ -30,6 +30,11 @@ struct Faults {
     bool silent = false;      // never answers a read
     int vanishAtReport = -1;  // the n-th report (writes and reads, 0-based) finds it gone
     int vanishAtRead = -1;    // the n-th read (0-based) finds it gone: a reply that never comes
+    // The n-th reply (0-based) comes late: after the read waiting for it has
+    // timed out, where the next open or exchange finds it. -1: never.
+    int lateReplyAt = -1;
+    int extraReplyAt = -1;       // the n-th reply (0-based) comes twice; -1: never
+    size_t shortReplyBytes = 0;  // every reply cut to this many bytes; 0: whole
 };
 
 struct WireEvent {
@@ -56,6 +61,9 @@ struct SimDevice {
     int reportsSeen = 0;
     int writesSeen = 0;
     int readsSeen = 0;
+    int repliesMade = 0;
+    std::vector<uint8_t> lateReply;  // held back by faults.lateReplyAt
+    bool lateReplyHeld = false;
     // Replies not read yet, oldest first: a small ring, as a device's input queue
     // is bounded; the oldest is dropped when it is full. Allocates nothing.
     static constexpr size_t kReplyQueue = 8;
@@ -118,8 +126,12 @@ public:
     // faults.descriptorError.
     hid::LengthsResult GetReportLengths(hid::Handle handle, hid::ReportLengths& out) override;
     bool Write(hid::Handle handle, const uint8_t* report, size_t length) override;
+    // A reply shorter than the read fails with hid::kShortReportError, as a
+    // real backend's does.
     hid::WaitResult Read(hid::Handle handle, uint8_t* report, size_t length,
                          int timeoutMs) override;
+    // Drops the replies queued now, recorded in the trace; takes no time.
+    int DropPending(hid::Handle handle, size_t length, int settleMs) override;
     // Simulated time: counted as a time-out waited, over at once.
     void Pause(int millis) override;
     void Close(hid::Handle handle) override;
@@ -143,6 +155,7 @@ private:
 
     std::deque<SimDevice> m_devices;
     std::vector<OpenHandle> m_handles;
+    std::vector<uint8_t> m_cut;  // a reply cut short by faults.shortReplyBytes
     int m_lastError = 0;
 };
 

@@ -33,6 +33,9 @@ public:
     WaitResult Read(Handle handle, uint8_t* report, size_t length, int timeoutMs) override {
         return m_inner.Read(handle, report, length, timeoutMs);
     }
+    int DropPending(Handle handle, size_t length, int settleMs) override {
+        return m_inner.DropPending(handle, length, settleMs);
+    }
     void Pause(int millis) override { m_inner.Pause(millis); }
     void Close(Handle handle) override { m_inner.Close(handle); }
     int LastError() const override { return m_inner.LastError(); }

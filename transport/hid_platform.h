@@ -56,6 +56,15 @@ enum class OpenRefusal {
     InUse,     // another program holds the device
 };
 
+// The error of a Read whose report is shorter than the device's description of
+// it announces: the bytes it lacks are not made up (zeros, or what an older
+// report left in a buffer, would read as the board's words). A value outside
+// errno's range, and one of the codes Windows leaves to applications.
+inline constexpr int kShortReportError = 0x20000001;
+// What ErrorText says of it, on every platform.
+inline constexpr const char* kShortReportText =
+    "the board's report is shorter than the length it announces";
+
 // The command line speaks English, the window French.
 enum class Language { English, French };
 
@@ -91,9 +100,19 @@ public:
     // Waits up to timeoutMs for one input report and places it in report[0..length),
     // byte 0 being the report id (0 for a device without report ids). Nothing is
     // left pending when it returns, and on Timeout or Failed report is untouched.
+    // A report of a device without report ids that is shorter than `length` is
+    // taken off and Failed with kShortReportError.
     // A vanished device, and a handle that is not open for reading, are Failed;
     // a stop asked before a report came (wait_stop.h) ends the wait: Stopped.
     virtual WaitResult Read(Handle handle, uint8_t* report, size_t length, int timeoutMs) = 0;
+
+    // Takes and drops every input report that came before this call, and those
+    // that come until settleMs pass with none; returns how many. `length` as
+    // for Read. Serves before each exchange (settleMs 0) and right after an
+    // open, where a reply that an earlier run gave up on may still be on its
+    // way: a board on USB keeps it in its endpoint until the node is opened
+    // again. By default through Read; the simulated board drops its queue.
+    virtual int DropPending(Handle handle, size_t length, int settleMs);
 
     // Lets `millis` go by with nothing to wait for: the time a read would have
     // waited when no read can start; a stop ends it early. The system's clock,

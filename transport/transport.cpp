@@ -45,6 +45,7 @@ struct Connection {
     int capabilityError = 0;
     AttachFailure lastFailure;
     TransferRecord lastTransfer;
+    int droppedReports = 0;
 };
 Connection g_connection;
 
@@ -131,6 +132,17 @@ void RecordTransfer(TransferEnd end, int code) {
     TransferRecord& record = g_connection.lastTransfer;
     if (record.end == TransferEnd::Written) {
         record = {end, code};
+    }
+}
+
+// The board's replies carry nothing that names their request, so one that was
+// not read in its time (a time-out, an extra one from the board) would be taken
+// for the answer to the next request, and every later one shifted by one:
+// whatever is waiting is dropped before each exchange.
+void DropStaleInput(int settleMs) {
+    if (g_connection.readHandle != hid::kNoHandle) {
+        g_connection.droppedReports += g_platform->DropPending(
+            g_connection.readHandle, hidCaps.InputReportByteLength, settleMs);
     }
 }
 
@@ -373,6 +385,11 @@ bool LocateDevice() {
                 g_connection.devicePath.clear();
                 continue;
             }
+            // A reply that an earlier run gave up on reaches the node a few
+            // milliseconds after it opens (a board on USB keeps it in its
+            // endpoint until then): it must not answer this run's first request.
+            g_connection.droppedReports = 0;
+            DropStaleInput(kOpenSettleMs);
         } else {
             CloseHandleIfOpen(g_connection.queryHandle);
         }
@@ -385,6 +402,10 @@ bool LocateDevice() {
 
     g_connection.locating = false;
     return deviceAttached;
+}
+
+int DroppedReports() {
+    return g_connection.droppedReports;
 }
 
 TransferRecord LastTransfer() {
@@ -404,6 +425,7 @@ void SendReport(uint8_t* buffer) {
     bool sent = false;
     const bool open = g_connection.writeHandle != hid::kNoHandle;
     if (open) {
+        DropStaleInput(0);
         sent = g_platform->Write(g_connection.writeHandle, buffer, hidCaps.OutputReportByteLength);
     }
     const int code = g_platform->LastError();

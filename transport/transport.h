@@ -15,6 +15,10 @@
 namespace tavlo {
 
 inline constexpr int kReadTimeoutMs = 6000;
+// How long a board just opened is listened to for a reply meant for an earlier
+// run, before anything is sent: a board on USB hands over what waited in its
+// endpoint within a few milliseconds of the open.
+inline constexpr int kOpenSettleMs = 30;
 inline constexpr unsigned kReportBufferSize = 256;
 // The shortest report the board can talk with: the report id and one byte.
 inline constexpr unsigned kMinReportLength = 2;
@@ -46,7 +50,8 @@ void SetReadTimeoutMillis(int millis);
 int ReadTimeoutMillis();
 
 // Finds the first board among the present HID interfaces and opens it. True when
-// a board was found and both its write and read handles are open. Returns false
+// a board was found and both its write and read handles are open; what the
+// board sends in the first kOpenSettleMs is dropped (DroppedReports). Returns false
 // at once, doing nothing, when called while another call is still in progress
 // (its boxes run a message loop in which the timer fires).
 //
@@ -82,8 +87,9 @@ const AttachFailure& LastAttachFailure();
 void QueryCapabilities();
 void OpenReadChannel();
 
-// Sends OutputReportByteLength bytes of buffer, byte 0 set to 0 first. The
-// outcome is deviceAttached: false afterwards means the board is closed, and
+// Sends OutputReportByteLength bytes of buffer, byte 0 set to 0 first, once
+// every input report already waiting is dropped (DroppedReports). The outcome
+// is deviceAttached: false afterwards means the board is closed, and
 // LastTransfer tells why.
 void SendReport(uint8_t* buffer);
 // Waits up to kReadTimeoutMs for one report into buffer (byte 0 set to 0 first).
@@ -104,6 +110,11 @@ struct TransferRecord {
     int code = 0;  // the platform's error code (ErrorText); 0 when it gave none
     bool operator==(const TransferRecord&) const = default;
 };
+// The reports the board sent that no request was waiting for, dropped since
+// the board was attached: right after the open (kOpenSettleMs) and before each
+// send. 0 with a healthy board.
+int DroppedReports();
+
 // What happened in the exchanges since the board was attached: Written, or the
 // first step that failed (it closed the board; what follows finds it gone).
 // Written again once LocateDevice attaches a board.

@@ -5,7 +5,7 @@ _tavlo_cli() {
     prev=${COMP_WORDS[COMP_CWORD-1]}
     local commands="list status version motor cut read erase write verify blank-check check"
     local globals="--device --simulate --simulate= --simulate-fault= --wait --timeout --yes -q --quiet --progress --no-progress --json --trace --help --version"
-    local faults="silent no-reply busy refuse-record mismatch unplug slow no-board two-boards short-reports"
+    local faults="silent no-reply busy refuse-record mismatch unplug slow no-board two-boards short-reports late-reply extra-reply short-replies"
 
     # "--name=value": bash splits it at "=" (in COMP_WORDBREAKS) into "--name",
     # "=" and the value, and completes the value alone; where "=" is no word

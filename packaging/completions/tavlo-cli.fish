@@ -15,7 +15,7 @@ complete -c tavlo-cli -n "not __fish_seen_subcommand_from $commands" -a check -d
 
 complete -c tavlo-cli -l device -x -a '(tavlo-cli list 2>/dev/null | cut -f1)' -d 'The board, by path or serial'
 complete -c tavlo-cli -l simulate -d 'Use the simulated board (=FILE keeps its PIC)'
-complete -c tavlo-cli -l simulate-fault -x -a 'silent no-reply busy refuse-record mismatch unplug slow no-board two-boards short-reports' -d 'A fault of the simulated board'
+complete -c tavlo-cli -l simulate-fault -x -a 'silent no-reply busy refuse-record mismatch unplug slow no-board two-boards short-reports late-reply extra-reply short-replies' -d 'A fault of the simulated board'
 complete -c tavlo-cli -l wait -x -d 'Seconds to wait for a board'
 complete -c tavlo-cli -l timeout -x -d 'Reply time-out in ms'
 complete -c tavlo-cli -l yes -d 'Do not stop for the RESET prompts'

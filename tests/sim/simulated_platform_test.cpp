@@ -36,7 +36,7 @@ TEST(SimulatedPlatformHandles, ClosedSlotsAreTakenAgain) {
     EXPECT_EQ(highest, 4);  // 0 and 2 stay open
 }
 
-TEST(SimulatedPlatformRead, ShortReportIsPaddedWithZerosAsHidrawDoes) {
+TEST(SimulatedPlatformRead, ShortReportIsRefusedAsTheRealBackendsDo) {
     SimulatedPlatform platform;
     SimDevice& device = platform.AddBoard("/dev/board", 65, 65);
     device.board->SetReportLengths(9, 65);  // the board sends 9 bytes; the host reads 65
@@ -47,13 +47,11 @@ TEST(SimulatedPlatformRead, ShortReportIsPaddedWithZerosAsHidrawDoes) {
     status[1] = 0x73;
     ASSERT_TRUE(platform.Write(write, status.data(), status.size()));
     std::vector<uint8_t> buffer(70, 0xAA);
-    ASSERT_EQ(platform.Read(read, buffer.data(), 65, 0), hid::WaitResult::Report);
-
-    EXPECT_EQ(buffer[0], 0);
-    EXPECT_TRUE(
-        std::all_of(buffer.begin() + 9, buffer.begin() + 65, [](uint8_t b) { return b == 0; }));
-    EXPECT_TRUE(
-        std::all_of(buffer.begin() + 65, buffer.end(), [](uint8_t b) { return b == 0xAA; }));
+    ASSERT_EQ(platform.Read(read, buffer.data(), 65, 0), hid::WaitResult::Failed);
+    EXPECT_EQ(platform.LastError(), hid::kShortReportError);
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0xAA; }));
+    // Taken off: the next read finds nothing.
+    EXPECT_EQ(platform.Read(read, buffer.data(), 65, 0), hid::WaitResult::Timeout);
 }
 
 TEST(SimulatedPlatformBoards, FoundByTheirPath) {

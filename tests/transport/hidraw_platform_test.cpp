@@ -304,8 +304,15 @@ TEST_P(HostileAttributeTest, FailsAtOnce) {
         EXPECT_EQ(result == tavlo::hid::LengthsResult::NoDescription ? platform.LastError() : 0,
                   c.error);
     }
-    // The read open looks at the descriptor too.
-    EXPECT_NE(platform.Open(tree.DevPath(0), tavlo::hid::Access::Read), tavlo::hid::kNoHandle);
+    // The read open needs the descriptor too (whether reports are numbered),
+    // and fails with its error rather than guess.
+    const tavlo::hid::Handle read = platform.Open(tree.DevPath(0), tavlo::hid::Access::Read);
+    if (std::string_view(c.attribute) == "report_descriptor" && c.error != 0) {
+        EXPECT_EQ(read, tavlo::hid::kNoHandle);
+        EXPECT_EQ(platform.LastError(), c.error);
+    } else {
+        EXPECT_NE(read, tavlo::hid::kNoHandle);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -417,6 +424,38 @@ TEST_F(HidrawExchangeTest, NumberedReportKeepsItsIdAndShortOnesEndInZeros) {
     std::vector<uint8_t> expected = shortReport;
     expected.resize(in.size(), 0);
     EXPECT_EQ(std::vector<uint8_t>(in.begin(), in.end()), expected);
+}
+
+// A board without report ids has one input report of one length: a shorter
+// one is refused, never completed with zeros or with an older report's bytes.
+TEST_F(HidrawExchangeTest, ShortUnnumberedReportFailsAndIsTakenOff) {
+    OpenDevice(kVendor64);
+    std::array<uint8_t, 65> in;
+    in.fill(0xEE);
+    const auto untouched = in;
+    const std::vector<uint8_t> shortReport = {0x00, 0x05, 0x3C, 0, 0, 0, 0x01, 0};
+    device->Send(shortReport);
+    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs),
+              tavlo::hid::WaitResult::Failed);
+    EXPECT_EQ(platform.LastError(), tavlo::hid::kShortReportError);
+    EXPECT_EQ(platform.ErrorText(platform.LastError()), tavlo::hid::kShortReportText);
+    EXPECT_EQ(in, untouched);
+
+    std::vector<uint8_t> whole(64, 0x42);
+    device->Send(whole);
+    ASSERT_EQ(platform.Read(readHandle, in.data(), in.size(), kGuardMs),
+              tavlo::hid::WaitResult::Report);
+    EXPECT_EQ(in[1], 0x42);
+}
+
+TEST_F(HidrawExchangeTest, DropPendingTakesOffWhatCameBefore) {
+    OpenDevice(kVendor64);
+    device->Send(std::vector<uint8_t>(64, 0x01));
+    device->Send(std::vector<uint8_t>(64, 0x02));
+    EXPECT_EQ(platform.DropPending(readHandle, 65, 50), 2);
+    std::array<uint8_t, 65> in{};
+    EXPECT_EQ(platform.Read(readHandle, in.data(), in.size(), 20), tavlo::hid::WaitResult::Timeout);
+    EXPECT_EQ(platform.DropPending(readHandle, 65, 0), 0);
 }
 
 TEST_F(HidrawExchangeTest, SilenceIsATimeoutThatLeavesTheBufferAlone) {

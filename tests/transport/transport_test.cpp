@@ -196,6 +196,56 @@ TEST_F(Transport, ABoardThatNeverAnswersIsClosedAndKeepsThePreviousReply) {
     EXPECT_EQ(sim.closes, 3);
 }
 
+// The board's replies name no request: a reply not read in its time must not
+// answer the next request, nor shift every later one.
+class StaleReplies : public Transport {
+protected:
+    sim::SimDevice& Board() {
+        sim::SimDevice& board = sim.AddBoard("/dev/board", 9, 9);
+        board.board->statusScript = {1, 2, 3, 4, 5};
+        return board;
+    }
+    // One status exchange; the status byte it got, or -1 when it failed.
+    int Status() {
+        OutputReport[1] = 0x73;
+        ExchangeIfAttached();
+        return deviceAttached ? InputReport[1] : -1;
+    }
+};
+
+TEST_F(StaleReplies, AReplyLateForOneRunIsDroppedWhenTheBoardIsOpenedAgain) {
+    Board().faults.lateReplyAt = 0;
+    ASSERT_TRUE(LocateDevice());
+    EXPECT_EQ(Status(), -1);
+    EXPECT_EQ(LastTransfer().end, TransferEnd::TimedOut);
+
+    ASSERT_TRUE(LocateDevice());  // the next run; reply 1 came in the meantime
+    EXPECT_EQ(DroppedReports(), 1);
+    EXPECT_EQ(Status(), 2);
+}
+
+TEST_F(StaleReplies, AnExtraReplyShiftsNothing) {
+    Board().faults.extraReplyAt = 1;
+    ASSERT_TRUE(LocateDevice());
+    EXPECT_EQ(Status(), 1);
+    EXPECT_EQ(Status(), 2);  // and a second 2 behind it
+    EXPECT_EQ(Status(), 3);
+    EXPECT_EQ(Status(), 4);
+    EXPECT_EQ(DroppedReports(), 1);
+    EXPECT_EQ(LastTransfer().end, TransferEnd::Written);
+}
+
+TEST_F(StaleReplies, AShortReplyIsRefusedNotCompleted) {
+    Board().faults.shortReplyBytes = 4;
+    ASSERT_TRUE(LocateDevice());
+    InputReport[5] = 0xEE;
+    EXPECT_EQ(Status(), -1);
+    EXPECT_EQ(LastTransfer().end, TransferEnd::BoardGone);
+    EXPECT_EQ(LastTransfer().code, hid::kShortReportError);
+    EXPECT_EQ(InputReport[5], 0xEE);
+    EXPECT_EQ(sim.ErrorText(LastTransfer().code).rfind(hid::kShortReportText, 0), 0u);
+}
+
 TEST_F(Transport, ARefusedWriteShowsTheSystemTextWithoutItsLineBreakAndCloses) {
     sim::SimDevice& board = sim.AddBoard();
     board.faults.failWriteAt = 1;

@@ -54,6 +54,9 @@ public:
     std::vector<FakeDevice> devices;
     Plan read;
     Plan write;
+    // Reads deliver `read` only as replies to the writes (else every read does).
+    bool answersWrites = false;
+    size_t answered = 0;
     // What was asked.
     std::vector<uint32_t> readLengths;
     std::vector<std::vector<uint8_t>> written;
@@ -118,6 +121,13 @@ public:
     IoStart StartRead(NativeHandle native, uint8_t* buffer, uint32_t length,
                       uint32_t& transferred) override {
         readLengths.push_back(length);
+        if (answersWrites) {
+            // A report only for each write not answered yet, as a board replies.
+            if (answered == written.size()) {
+                return Start(native, Plan{Io::NeverCompletes}, buffer, length, transferred);
+            }
+            ++answered;
+        }
         return Start(native, read, buffer, length, transferred);
     }
     IoStart StartWrite(NativeHandle native, const uint8_t* data, uint32_t length,
@@ -284,6 +294,8 @@ TEST_F(Win32PlatformTest, TransportExchangesWholeReportsWithTheBoard) {
     reply[1] = 0x5A;
     reply[64] = 0xA5;
     api->read = {Io::CompletesLater, reply};
+    api->answersWrites = true;
+    api->readLengths.clear();
     tavlo::OutputReport[0] = 0x99;  // replaced by the report id
     tavlo::OutputReport[1] = 's';
     tavlo::ExchangeIfAttached();
@@ -292,7 +304,9 @@ TEST_F(Win32PlatformTest, TransportExchangesWholeReportsWithTheBoard) {
     EXPECT_EQ(api->written[0].size(), 33u);
     EXPECT_EQ(api->written[0][0], 0);
     EXPECT_EQ(api->written[0][1], 's');
-    EXPECT_THAT(api->readLengths, ElementsAre(65u));
+    // The look for a stale report before the write, then the reply.
+    EXPECT_THAT(api->readLengths, ElementsAre(65u, 65u));
+    EXPECT_EQ(tavlo::DroppedReports(), 0);
     EXPECT_TRUE(std::equal(reply.begin(), reply.end(), tavlo::InputReport));
     EXPECT_TRUE(ui.boxes.empty());
     tavlo::ResetTransport();
@@ -334,13 +348,14 @@ const ReadCase kReadCases[] = {
      0,
      0,
      Bytes({0, 7}, 9)},
-    {"ShortReportEndsInZeros",
+    // Never completed with zeros or an older report's bytes.
+    {"ShortReportIsRefused",
      {Io::Done, {0, 1, 2, 3}},
      9,
-     WaitResult::Report,
+     WaitResult::Failed,
+     static_cast<uint32_t>(tavlo::hid::kShortReportError),
      0,
-     0,
-     Bytes({0, 1, 2, 3}, 9)},
+     kUntouched},
     {"TimesOutAndIsCancelled",
      {Io::NeverCompletes},
      9,

@@ -173,15 +173,21 @@ Handle HidrawPlatform::Open(const std::string& path, Access access) {
 
     if (access == Access::Read) {
         // Where a report goes in the caller's buffer depends on whether the
-        // device numbers its reports. A descriptor that cannot be had or read
-        // counts as unnumbered, the usual case; its failure was already told
-        // when the lengths were asked for.
+        // device numbers its reports. Without a descriptor that cannot be
+        // known, and a guess would shift every byte of a numbered device's
+        // reports: the open fails with the descriptor's own error.
         std::vector<uint8_t> descriptor;
         DescriptorSummary summary;
-        if (ReadAttribute(open.entry + "/device/report_descriptor", descriptor) == 0 &&
-            ParseReportDescriptor(descriptor.data(), descriptor.size(), summary)) {
-            open.usesReportIds = summary.usesReportIds;
+        int error = ReadAttribute(open.entry + "/device/report_descriptor", descriptor);
+        if (error == 0 && !ParseReportDescriptor(descriptor.data(), descriptor.size(), summary)) {
+            error = EINVAL;
         }
+        if (error != 0) {
+            ::close(open.handle);
+            m_lastError = error;
+            return kNoHandle;
+        }
+        open.usesReportIds = summary.usesReportIds;
     }
     const Handle handle = open.handle;
     m_handles.push_back(std::move(open));
@@ -398,6 +404,12 @@ WaitResult HidrawPlatform::Read(Handle handle, uint8_t* report, size_t length, i
         }
 
         const size_t placed = std::min(static_cast<size_t>(got), room);
+        if (!open->usesReportIds && placed < room) {
+            // A device without report ids has one input report, of one length:
+            // a shorter one lacks bytes that nobody may make up.
+            m_lastError = kShortReportError;
+            return WaitResult::Failed;
+        }
         if (offset != 0) {
             report[0] = 0;
         }
@@ -423,6 +435,9 @@ void HidrawPlatform::Close(Handle handle) {
 }
 
 std::string HidrawPlatform::ErrorText(int code) const {
+    if (code == kShortReportError) {
+        return kShortReportText;
+    }
     return std::strerror(code);
 }
 

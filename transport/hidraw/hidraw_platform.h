@@ -34,7 +34,9 @@ public:
     // touched. Write: the node opened write-only and locked (flock, exclusive,
     // without waiting: EWOULDBLOCK when another program holds it). Read: the node opened read-only
     // and non-blocking, knowing from the descriptor whether the device numbers
-    // its reports. Only a character device is taken as a node (ENODEV else).
+    // its reports: a descriptor that cannot be read or parsed fails the open
+    // (its read error, or EINVAL). Only a character device is taken as a node
+    // (ENODEV else).
     // Sysfs attributes longer than 4096 bytes are refused (EFBIG).
     Handle Open(const std::string& path, Access access) override;
     bool GetAttributes(Handle handle, Attributes& out) override;
@@ -50,8 +52,9 @@ public:
 
     // hidraw hands over a report of a device without report ids without an id
     // byte: it is placed from byte 1 and byte 0 is 0. A numbered report arrives
-    // with its id first and is placed as it is. A report shorter than length is
-    // followed by zeros. Fails (EINVAL) when length cannot hold the id byte.
+    // with its id first and is placed as it is, zeros after a shorter one. An
+    // unnumbered report shorter than length is taken off and fails
+    // (kShortReportError). Fails (EINVAL) when length cannot hold the id byte.
     // Allocates nothing once the first report of the largest length was read.
     WaitResult Read(Handle handle, uint8_t* report, size_t length, int timeoutMs) override;
 

@@ -239,9 +239,13 @@ WaitResult Win32Platform::Read(Handle handle, uint8_t* report, size_t length, in
         Fail(kErrorDeviceNotConnected);  // an empty completion: no report, no device
         return WaitResult::Failed;
     }
-    const size_t placed = std::min<size_t>(got, length);
-    std::memcpy(report, m_scratch.data(), placed);
-    std::memset(report + placed, 0, length - placed);
+    if (got < length) {
+        // The driver hands over whole reports, padded to the longest: a
+        // shorter one lacks bytes that nobody may make up.
+        Fail(static_cast<uint32_t>(kShortReportError));
+        return WaitResult::Failed;
+    }
+    std::memcpy(report, m_scratch.data(), length);
     m_lastError = 0;
     return WaitResult::Report;
 }
@@ -264,6 +268,9 @@ void Win32Platform::Close(Handle handle) {
 }
 
 std::string Win32Platform::ErrorText(int code) const {
+    if (code == kShortReportError) {
+        return kShortReportText;
+    }
     return tavlo::Utf16ToUtf8(m_api->SystemMessage(static_cast<uint32_t>(code)));
 }
 

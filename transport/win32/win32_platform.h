@@ -51,9 +51,9 @@ public:
 
     // Exactly `length` bytes, or a failure (a short count is ERROR_WRITE_FAULT).
     bool Write(Handle handle, const uint8_t* report, size_t length) override;
-    // Reads the device's whole input report and places its first `length` bytes,
-    // zeros after a shorter one. A time-out cancels the read and waits for the
-    // cancellation to land before returning.
+    // Reads the device's whole input report and places its first `length` bytes;
+    // a report shorter than `length` fails (kShortReportError). A time-out
+    // cancels the read and waits for the cancellation to land before returning.
     WaitResult Read(Handle handle, uint8_t* report, size_t length, int timeoutMs) override;
     void Close(Handle handle) override;
 
