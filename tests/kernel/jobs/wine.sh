@@ -44,8 +44,9 @@ step "a Wine prefix; winebus without SDL, so that hidraw carries the board"
 timeout 600 wineboot --init >/dev/null 2>&1 || fail "wineboot"
 wine reg add 'HKLM\System\CurrentControlSet\Services\winebus' /v 'Enable SDL' /t REG_DWORD /d 0 /f \
   >/dev/null 2>&1 || fail "the winebus setting"
-wineserver -k
-wineserver -w
+# A server already gone counts as stopped.
+wineserver -k || true
+wineserver -w || true
 
 step "the board on uhid, jumper normal: list and status"
 board_start --uhid --serial=VM-WINE
@@ -67,7 +68,7 @@ run_exe read read --yes -o 'Z:\tmp\read-wine.hex'
 # The same words, whatever line ends each program writes.
 cmp <(tr -d '\r' </tmp/read-wine.hex) <(tr -d '\r' </tmp/read-linux.hex) ||
   fail "Wine and Linux read different PIC words"
-wineserver -k
+wineserver -k || true
 board_stop
 
 step "tavlo.exe: connects, Statut"
