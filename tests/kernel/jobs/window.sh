@@ -35,7 +35,7 @@ board_node >/dev/null || fail "no hidraw node for the board"
 "$tavlo" >"$work/tavlo.out" 2>&1 &
 app_pid=$!
 main=$(expect_window 60 '^KOTAR Utility$' "the main window")
-sleep 1
+wait_until 180 window_settled "$main" || fail "the main window never stopped changing"
 has_no_window "$connect_title" || fail "the connect window is shown with the board plugged in"
 
 step "Statut: the board's reply in the log"

@@ -80,11 +80,12 @@ board_node >/dev/null || fail "no hidraw node for the board"
 (cd /tmp/app && exec wine tavlo.exe >"$work/tavlo-exe.out" 2>&1) &
 app_pid=$!
 main=$(expect_window 300 '^KOTAR Utility$' "the main window")
-sleep 2
+wait_until 180 window_settled "$main" || fail "the main window never stopped changing"
 has_no_window '^ $' || fail "the connect window is shown with the board plugged in"
 log_shot "$work/log-before.png"
 click_dialog "$main" 1 109 24
 wait_until 60 log_changed_since "$work/log-before.png" || fail "the log did not change after Statut"
+wait_until 60 window_settled "$main" || true
 window_shot "$main" "$work/wine-connected.png"
 
 step "done"
