@@ -43,7 +43,7 @@ expect_window() {
 }
 
 geometry() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
+  local X=0 Y=0 WIDTH=0 HEIGHT=0 WINDOW SCREEN
   eval "$(timeout 10 xdotool getwindowgeometry --shell "$1")"
   echo "$X $Y $WIDTH $HEIGHT"
 }
