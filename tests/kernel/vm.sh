@@ -10,8 +10,9 @@
 # - the kernel is /boot/vmlinuz-* (the newest, or TAVLO_VM_KERNEL=VERSION),
 #   unpacked to its ELF vmlinux so that QEMU starts it at its PVH entry and the
 #   slow decompressor never runs under emulation;
-# - an initramfs made at each run from busybox-static and the modules needed to
-#   mount the root (virtio, 9p, overlay) of that same kernel;
+# - an initramfs made at each run (one per job, so that two jobs may run side
+#   by side) from busybox-static and the modules needed to mount the root
+#   (virtio, 9p, overlay) of that same kernel;
 # - the root is / shared read-only over 9p under a tmpfs overlay: a job may
 #   write anywhere (install a .deb, add a udev rule), and the writes vanish
 #   with the VM;
@@ -102,8 +103,8 @@ fi
 # The initramfs: busybox, the modules that mount the root (each after the
 # modules it depends on, from modules.dep) and the first program.
 say "making the initramfs"
-initramfs="$vm/initramfs-$kver.cpio.gz"
-tree="$vm/initramfs"
+initramfs="$vm/initramfs-$kver-$job.cpio.gz"
+tree="$vm/initramfs-$job"
 rm -rf "$tree"
 mkdir -p "$tree"/{bin,dev,proc,sys,lower,upper,newroot,results,lib/modules}
 cp /bin/busybox "$tree/bin/busybox"

@@ -8,6 +8,8 @@
 #                                   own units (292 x 287)
 #   window_shot ID FILE     a picture of that window
 #   log_shot FILE / log_changed_since FILE   the log's area, compared
+#   window_settled ID       true once two pictures of the window 1 s apart are
+#                           equal (under emulation a window paints slowly)
 
 x_start() {
   local fifo display_number
@@ -41,7 +43,7 @@ expect_window() {
 }
 
 geometry() {
-  local X Y WIDTH HEIGHT WINDOW SCREEN
+  local X=0 Y=0 WIDTH=0 HEIGHT=0 WINDOW SCREEN
   eval "$(timeout 10 xdotool getwindowgeometry --shell "$1")"
   echo "$X $Y $WIDTH $HEIGHT"
 }
@@ -49,7 +51,7 @@ geometry() {
 click_dialog() {
   local x y w h
   read -r x y w h < <(geometry "$1")
-  timeout 10 xdotool mousemove --sync $((x + $3 * w / 292)) $((y + $4 * h / 287)) click "$2" ||
+  timeout 20 xdotool mousemove $((x + $3 * w / 292)) $((y + $4 * h / 287)) sleep 0.3 click "$2" ||
     fail "the pointer could not be moved or clicked"
 }
 
@@ -80,4 +82,16 @@ log_changed_since() {
   differing=$(compare -metric AE "$1" "$now" null: 2>&1 || true)
   rm -f "$now"
   [ "${differing%% *}" != 0 ]
+}
+
+window_settled() {
+  local a b differing
+  a=$(mktemp /tmp/settle.XXXXXX.png)
+  b=$(mktemp /tmp/settle.XXXXXX.png)
+  window_shot "$1" "$a"
+  sleep 1
+  window_shot "$1" "$b"
+  differing=$(compare -metric AE "$a" "$b" null: 2>&1 || true)
+  rm -f "$a" "$b"
+  [ "${differing%% *}" = 0 ]
 }
