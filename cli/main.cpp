@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/running_mark.h"
 #include "base/version.h"
 #include "cli/cli_context.h"
 #include "cli/interrupt.h"
@@ -295,6 +296,7 @@ int Main(int argc, char** argv) {
 }  // namespace tavlo::cli
 
 int main(int argc, char** argv) {
+    tavlo::HoldRunningMark();  // the installer waits for the program to be closed
     std::vector<std::string> arguments = tavlo::Utf8Arguments(argc, argv);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) {

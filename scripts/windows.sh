@@ -78,7 +78,8 @@ version=$(cat "$build/tavlo-version.txt")
 if [ -f "$build/tavlo-$version-win64-setup.exe" ]; then
   bash tests/win32/check_imports_test.sh "$build/win64-stage/tavlo-$version-win64"
   bash tests/win32/installer_under_wine.sh "$build/tavlo-$version-win64-setup.exe" "$version" \
-    "$build/installer-under-wine"
+    "$build/installer-under-wine" "$build/packaging/windows/installer.nsi" \
+    "$build/win64-stage/tavlo-$version-win64"
 fi
 ls -l "$build"/tavlo*-"$version"-win64*.{zip,exe} 2>/dev/null || true
 echo "windows.sh: done in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
