@@ -53,8 +53,13 @@ std::string Footer() {
            "     malformed, words the PIC lacks), or the output cannot be written\n"
            "  6  the boot loader refused a record\n"
            "  7  a prompt answered with end of input (stderr says what was sent before)\n"
+#ifdef _WIN32
+           "  130  stopped by Ctrl-C (149: Ctrl-Break); a stop once the work is done\n"
+           "     changes nothing. Closing the console window ends the run at once.\n";
+#else
            "  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP);\n"
            "     a signal once the work is done changes nothing\n";
+#endif
 }
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {

@@ -108,6 +108,24 @@ leftovers="$(find . -name '*.tmp' -o -name '*.lock' || true)"
 run --simulate="$pic" status
 expect 0 "status once the stopped run is gone"
 
+# Ctrl-C in the console, at the RESET prompt: the run ends at once with 130 and
+# says where it stopped; a second Ctrl-C (pressed while the first is handled)
+# never turns it into another exit code.
+console_keys="$(dirname "$(realpath "${BASH_SOURCE[0]}")")/console_keys.py"
+if command -v python3 >/dev/null; then
+  for keys in "one Ctrl-C=4" "two Ctrl-C=4,4.05"; do
+    shown=$(timeout 90 python3 "$console_keys" "${keys#*=}" wine "$exe" --simulate=prompt.hex read 2>&1 || true)
+    case "$shown" in
+      *"interrupted at the RESET prompt"*"exit 130"*) ;;
+      *) fail "${keys%%=*} at the RESET prompt: $(echo "$shown" | tr '\n' ' ')" ;;
+    esac
+    after=$(echo "$shown" | sed -n 's/^after //p')
+    awk -v s="$after" 'BEGIN { exit !(s < 5) }' || fail "${keys%%=*} at the RESET prompt took $after s"
+  done
+else
+  echo "cli_under_wine: no python3, Ctrl-C in the console not tried" >&2
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "cli_under_wine: $failures failure(s)" >&2
   exit 1
