@@ -55,7 +55,11 @@ reg_value() {  # reg_value KEY NAME
 }
 # Waits for every Wine process of the prefix to end (the uninstaller runs on
 # as a copy of itself after uninstall.exe returns).
-wait_wine() { timeout 120 wineserver -w || fail "Wine processes still running after 120 s"; }
+# Not while a program is kept running on purpose ($running set).
+running=
+wait_wine() {
+  [ -n "$running" ] || timeout 120 wineserver -w || fail "Wine processes still running after 120 s"
+}
 # The Windows form of a folder of the prefix's drive C.
 windows_path() { echo "C:${1#"$WINEPREFIX/drive_c"}" | tr / '\\'; }
 
@@ -170,6 +174,7 @@ tag="installer-test-$$"
 for program in "tavlo.exe --simulate=C:\\$tag.hex" "tavlo-cli.exe --wait 300 --device $tag list"; do
   (cd "$inst" && DISPLAY=":${display_number:-99}" exec wine ./$program </dev/null >/dev/null 2>&1) &
   pid=$!
+  running=$pid
   name=${program%% *}
   # Wine's processes show their Windows command line to Linux.
   for _ in $(seq 120); do
@@ -190,6 +195,7 @@ for program in "tavlo.exe --simulate=C:\\$tag.hex" "tavlo-cli.exe --wait 300 --d
 
   for started in $(pgrep -f "$tag"); do kill "$started" 2>/dev/null || true; done
   wait "$pid" 2>/dev/null || true
+  running=
   wait_wine
 done
 uninstall_all "$inst"
