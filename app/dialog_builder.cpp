@@ -11,7 +11,6 @@
 
 #include "app/app_icon.h"
 #include "app/qt_text.h"
-#include "app/startup.h"
 
 namespace tavlo {
 
@@ -19,9 +18,9 @@ using res::ControlKind;
 using res::ControlTemplate;
 
 QFont DialogFont(const res::DialogTemplate& dialog) {
-    // The template's face is a Windows alias, drawn in the font the system maps
-    // it to; elsewhere the platform's sans-serif font of the same size takes its place.
-    QFont font(DialogFaceFamily(FromUtf8(dialog.fontName)));
+    // The template's face is a Windows alias; elsewhere the platform's sans-serif
+    // font of the same size takes its place.
+    QFont font(FromUtf8(dialog.fontName));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(dialog.fontPoints);
     return font;

@@ -49,11 +49,4 @@ QString DeviceOptionText();
 // The folders Qt's translations (qtbase_fr.qm) are looked for in, in order.
 QStringList QtTranslationFolders();
 
-// The font family that draws a dialog template's face. On Windows the face is
-// an alias ("MS Shell Dlg") that the system maps to its dialog font: that font,
-// as the system's font substitutes name it, so the window is drawn in it under
-// Windows and Wine alike. Elsewhere the face as it is (the platform's
-// sans-serif takes its place).
-QString DialogFaceFamily(const QString& templateFace);
-
 }  // namespace tavlo

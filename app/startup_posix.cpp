@@ -92,10 +92,6 @@ QString DeviceOptionText() {
     return QStringLiteral("Use only the board at this hidraw node (e.g. /dev/hidraw3).\n");
 }
 
-QString DialogFaceFamily(const QString& templateFace) {
-    return templateFace;
-}
-
 QStringList QtTranslationFolders() {
     // Where Qt keeps its translations on this system, then beside the
     // executable, where a self-contained installation puts them.

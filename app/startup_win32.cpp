@@ -102,15 +102,6 @@ QString DeviceOptionText() {
         "                      shows it (e.g. \\\\?\\hid#vid_03eb&pid_201d#...).\n");
 }
 
-QString DialogFaceFamily(const QString& templateFace) {
-    const QSettings substitutes(
-        QStringLiteral(
-            "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes"),
-        QSettings::NativeFormat);
-    const QString family = substitutes.value(templateFace).toString();
-    return family.isEmpty() ? templateFace : family;
-}
-
 QStringList QtTranslationFolders() {
     // A Windows installation keeps them beside the program.
     return {QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
