@@ -209,7 +209,8 @@ mkdir -p "$old"
 cp -a "$folder/." "$old/"
 echo "un fichier que la nouvelle version n'a plus" >"$old/ancien.txt"
 bash "$(dirname "$0")/../../packaging/windows/make-installer.sh" "$nsi" "$old" "$work/old/setup-0.0.1.exe" 0.0.1 >/dev/null
-elsewhere="$WINEPREFIX/drive_c/Outils/KOTAR Utility"
+# /D= is taken unquoted, so a folder without spaces.
+elsewhere="$WINEPREFIX/drive_c/Outils/KOTAR"
 run "$work/old/setup-0.0.1.exe" /S /PATH "/D=$(windows_path "$elsewhere")"
 [ "$code" -eq 0 ] || fail "the older setup.exe exited $code"
 [ -f "$elsewhere/ancien.txt" ] || fail "the older version is not installed in $(windows_path "$elsewhere")"
