@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QThread>
 #include <limits>
 
@@ -17,6 +19,30 @@ namespace tavlo {
 namespace {
 QString Filter(const std::string& filterName, const std::string& pattern) {
     return FromUtf8(filterName) + QStringLiteral(" (") + FromUtf8(pattern) + QStringLiteral(")");
+}
+
+// Where a chooser opens. On Windows: the folder of the last file chosen, else
+// Documents; never the working folder, which the Start menu's shortcut sets to
+// the program's own (Program Files). Elsewhere the working folder, as Qt does.
+QString& LastChosenFolder() {
+    static QString folder;
+    return folder;
+}
+
+QString ChooserFolder() {
+#ifdef _WIN32
+    if (LastChosenFolder().isEmpty()) {
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+#endif
+    return LastChosenFolder();
+}
+
+QString Chosen(const QString& path) {
+    if (!path.isEmpty()) {
+        LastChosenFolder() = QFileInfo(path).absolutePath();
+    }
+    return path;
 }
 
 // The progress bar counts in int; a larger total is scaled down to fit.
@@ -78,8 +104,8 @@ BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
 std::optional<std::string> QtUiServices::ChooseOpenFile(const std::string& filterName,
                                                         const std::string& pattern,
                                                         const std::string& title) {
-    const QString path = QFileDialog::getOpenFileName(ChooserOwner(), FromUtf8(title), QString(),
-                                                      Filter(filterName, pattern));
+    const QString path = Chosen(QFileDialog::getOpenFileName(
+        ChooserOwner(), FromUtf8(title), ChooserFolder(), Filter(filterName, pattern)));
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -90,9 +116,9 @@ std::optional<std::string> QtUiServices::ChooseSaveFile(const std::string& filte
                                                         const std::string& pattern,
                                                         const std::string& title) {
     // The caller adds the extension and asks before replacing a file, in French.
-    const QString path = QFileDialog::getSaveFileName(ChooserOwner(), FromUtf8(title), QString(),
-                                                      Filter(filterName, pattern), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    const QString path = Chosen(QFileDialog::getSaveFileName(
+        ChooserOwner(), FromUtf8(title), ChooserFolder(), Filter(filterName, pattern), nullptr,
+        QFileDialog::DontConfirmOverwrite));
     if (path.isEmpty()) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -230,9 +231,15 @@ void CtavloDlg::OnSaveLog() {
     }
     const std::string name = QFileInfo(FromUtf8(path)).fileName().toStdString();
     std::string reason;
-    if (!WriteFileAtomically(path, m_logList->AllText().toStdString(), reason)) {
-        m_ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveLogCaption,
-                      BoxIcon::Exclamation, BoxButtons::Ok});
+    QString text = m_logList->AllText();
+#ifdef _WIN32
+    // A text file for a person on Windows: CRLF line ends, as Notepad writes them.
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+#endif
+    if (!WriteFileAtomically(path, text.toStdString(), reason)) {
+        const std::string shown = QDir::toNativeSeparators(FromUtf8(path)).toStdString();
+        m_ui.ShowBox({"Impossible d'écrire le fichier " + shown + " :\r\n" + reason,
+                      kSaveLogCaption, BoxIcon::Exclamation, BoxButtons::Ok});
         return;
     }
     AppendLog("Journal enregistré dans " + name);

@@ -3,6 +3,10 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "base/atomic_file.h"
 #include "transport/wait_stop.h"
@@ -11,6 +15,9 @@ namespace tavlo::cli {
 namespace {
 
 volatile sig_atomic_t g_stopSignal = 0;
+#ifdef _WIN32
+HANDLE g_mainThread = nullptr;  // the thread that reads the prompts' answers
+#endif
 
 void OnStopSignal(int signal) {
     if (g_stopSignal != 0) {
@@ -18,15 +25,28 @@ void OnStopSignal(int signal) {
         if (const char* temporary = PendingTemporaryFile()) {
             std::remove(temporary);
         }
+#ifdef _WIN32
+        // The system's own end of the run would be exit code 3, a failed
+        // transfer to a script: the stop's code instead.
+        std::_Exit(128 + signal);
+#else
         ::signal(signal, SIG_DFL);
         ::raise(signal);
         return;
+#endif
     }
 #ifdef _WIN32
     ::signal(signal, OnStopSignal);  // the system resets it before the call
 #endif
     g_stopSignal = signal;
     hid::RequestWaitStop();  // a wait for the board's reply ends now
+#ifdef _WIN32
+    // A prompt waiting for Enter ends too (Windows ends a console read on Ctrl-C
+    // by itself, Wine does not): the handler runs on a thread of its own.
+    if (g_mainThread != nullptr) {
+        ::CancelSynchronousIo(g_mainThread);
+    }
+#endif
 }
 
 }  // namespace
@@ -34,7 +54,9 @@ void OnStopSignal(int signal) {
 void CatchStopSignals() {
     hid::EnableWaitStop();
 #ifdef _WIN32
-    for (int signal : {SIGINT, SIGTERM}) {
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
+                      &g_mainThread, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    for (int signal : {SIGINT, SIGBREAK, SIGTERM}) {
         ::signal(signal, OnStopSignal);
     }
 #else

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/running_mark.h"
 #include "base/version.h"
 #include "cli/cli_context.h"
 #include "cli/interrupt.h"
@@ -52,8 +53,13 @@ std::string Footer() {
            "     malformed, words the PIC lacks), or the output cannot be written\n"
            "  6  the boot loader refused a record\n"
            "  7  a prompt answered with end of input (stderr says what was sent before)\n"
+#ifdef _WIN32
+           "  130  stopped by Ctrl-C (149: Ctrl-Break); a stop once the work is done\n"
+           "     changes nothing. Closing the console window ends the run at once.\n";
+#else
            "  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP);\n"
            "     a signal once the work is done changes nothing\n";
+#endif
 }
 
 void AddGlobalOptions(CLI::App& app, GlobalOptions& options) {
@@ -295,6 +301,7 @@ int Main(int argc, char** argv) {
 }  // namespace tavlo::cli
 
 int main(int argc, char** argv) {
+    tavlo::HoldRunningMark();  // the installer waits for the program to be closed
     std::vector<std::string> arguments = tavlo::Utf8Arguments(argc, argv);
     std::vector<char*> pointers;
     for (std::string& argument : arguments) {

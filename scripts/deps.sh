@@ -15,7 +15,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev libgtest-dev libgmock-dev
-  libcli11-dev nlohmann-json3-dev jq)
+  libcli11-dev nlohmann-json3-dev jq cmark)
 case "${1:-}" in
   "" | --tests) ;;  # the tests need nothing more than the build (jq: the README's script)
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;

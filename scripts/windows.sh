@@ -55,6 +55,13 @@ if [ "$said" != "tavlo $(sed -n 's/^project(tavlo VERSION \([0-9.]*\).*/\1/p' CM
   echo "windows.sh: tavlo.exe --version said '$said'" >&2
   exit 1
 fi
+# "/?", Windows' way of asking for help, shows the help as --help does.
+help=$(WINEPATH="$TAVLO_QT_PREFIX/bin;$runtime;$pthread" timeout 60 wine "$build/tavlo.exe" --help | tr -d '\r')
+asked=$(WINEPATH="$TAVLO_QT_PREFIX/bin;$runtime;$pthread" timeout 60 wine "$build/tavlo.exe" '/?' | tr -d '\r')
+if [ "$asked" != "$help" ] || [ "${help#Usage: tavlo}" = "$help" ]; then
+  echo "windows.sh: tavlo.exe /? said '$asked'" >&2
+  exit 1
+fi
 
 # No board here: `list` says so with exit code 2.
 code=0
@@ -78,7 +85,8 @@ version=$(cat "$build/tavlo-version.txt")
 if [ -f "$build/tavlo-$version-win64-setup.exe" ]; then
   bash tests/win32/check_imports_test.sh "$build/win64-stage/tavlo-$version-win64"
   bash tests/win32/installer_under_wine.sh "$build/tavlo-$version-win64-setup.exe" "$version" \
-    "$build/installer-under-wine"
+    "$build/installer-under-wine" "$build/packaging/windows/installer.nsi" \
+    "$build/win64-stage/tavlo-$version-win64"
 fi
 ls -l "$build"/tavlo*-"$version"-win64*.{zip,exe} 2>/dev/null || true
 echo "windows.sh: done in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"

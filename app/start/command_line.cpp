@@ -44,6 +44,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                 continue;
             }
         }
+#ifdef _WIN32
+        // Windows' own way of asking a program for its help.
+        if (i > 0 && !endOfOptions && argument == QLatin1String("/?")) {
+            rest << QStringLiteral("--help");
+            continue;
+        }
+#endif
         rest << argument;
     }
     if (rest.isEmpty()) {

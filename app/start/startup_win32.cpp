@@ -1,9 +1,11 @@
 #include <windows.h>
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <cstdlib>
 
 #include "app/start/startup.h"
+#include "base/running_mark.h"
 #include "base/utf16.h"
 
 namespace tavlo {
@@ -21,6 +23,10 @@ bool DisplayUsable(const DisplayEnvironment&) {
 }
 
 namespace {
+
+// The window holds the mark from its start, before main(): the installer waits
+// for it to be closed.
+const bool kHoldsRunningMark = (HoldRunningMark(), true);
 
 std::wstring Wide(const std::string& text) {
     const std::u16string wide = Utf8ToUtf16(text);

@@ -33,15 +33,6 @@ rm -f "$build/$full.zip"
 (cd "$stage" && zip -q -X -r -9 "$build/$full.zip" "$full")
 echo "$build/$full.zip ($(stat -c %s "$build/$full.zip") bytes)"
 
-# What the uninstaller removes: the files installed, then their folders,
-# deepest first (each only if empty).
-list=$stage/uninstall-list.nsh
-{
-  (cd "$stage/$full" && find . -type f | sort) | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|'
-  (cd "$stage/$full" && find . -mindepth 1 -type d | sort -r) | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|'
-} >"$list"
-size_kb=$(du -sk "$stage/$full" | cut -f1)
-rm -f "$build/$full-setup.exe"
-makensis -V2 -NOCD -DSTAGE="$stage/$full" -DOUTFILE="$build/$full-setup.exe" -DSIZE_KB="$size_kb" \
-  -DUNINSTALL_LIST="$list" "$build/packaging/windows/installer.nsi"
+bash "$(dirname "$0")/make-installer.sh" "$build/packaging/windows/installer.nsi" "$stage/$full" \
+  "$build/$full-setup.exe"
 echo "$build/$full-setup.exe ($(stat -c %s "$build/$full-setup.exe") bytes)"

@@ -47,6 +47,7 @@ expected_window() {
   echo /usr/share/applications/tavlo.desktop
   echo /usr/share/doc/tavlo/changelog.Debian.gz
   echo /usr/share/doc/tavlo/copyright
+  echo /usr/share/doc/tavlo/guide-operateur.html
   echo /usr/share/doc/tavlo/guide-operateur.md
   for image in screenshot guide-connexion guide-reset menu progress memory-compare; do
     echo "/usr/share/doc/tavlo/$image.png"

@@ -108,6 +108,28 @@ leftovers="$(find . -name '*.tmp' -o -name '*.lock' || true)"
 run --simulate="$pic" status
 expect 0 "status once the stopped run is gone"
 
+# Ctrl-C in the console, at the RESET prompt: the run ends at once with 130 and
+# says where it stopped; a second Ctrl-C (pressed while the first is handled)
+# never turns it into another exit code. (The terminal's text is compared
+# without spaces: Wine's console moves the cursor over them.)
+console_keys="$(dirname "$(realpath "${BASH_SOURCE[0]}")")/console_keys.py"
+if command -v python3 >/dev/null; then
+  for keys in 1 2; do
+    shown=$(timeout 120 python3 "$console_keys" "then press Enter:" "$keys" wine "$exe" \
+      --simulate=prompt.hex read 2>&1 || true)
+    # One says where it stopped; a second may end the run before the message is out.
+    case "$keys:$shown" in
+      1:*"interruptedattheRESETprompt"*"exit 130"* | 2:*"exit 130"*) ;;
+      *) fail "$keys Ctrl-C at the RESET prompt: $(echo "$shown" | tr '\n' ' ')" ;;
+    esac
+    # At once: Wine's own end of the process apart, on a loaded machine.
+    after=$(echo "$shown" | sed -n 's/^after //p')
+    awk -v s="$after" 'BEGIN { exit !(s < 10) }' || fail "$keys Ctrl-C at the RESET prompt took $after s"
+  done
+else
+  echo "cli_under_wine: no python3, Ctrl-C in the console not tried" >&2
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "cli_under_wine: $failures failure(s)" >&2
   exit 1
