@@ -27,8 +27,9 @@ std::string HexCheckMessageEnglish(const HexCheckResult& result) {
                       result.word, static_cast<unsigned long long>(result.otherLine));
         return "line " + std::to_string(result.line) + word;
     }
-    if (result.reason == HexCheckReason::AfterEnd) {
-        return reason + ", line " + std::to_string(result.line);
+    if (result.reason == HexCheckReason::ColonReplaced) {
+        return "line " + std::to_string(result.line) + ": a record with " +
+               LookalikeText(result.lookalike, "'", "'", "the byte ") + " in place of its ':'";
     }
     if (result.line == 0) {
         return reason;
