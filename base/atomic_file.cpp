@@ -81,6 +81,40 @@ int DescriptorNamed(const std::string& path) {
     return -1;
 }
 
+// The descriptors the program was given (the shell's redirections), noted
+// before it opens files of its own; by default the three standard ones.
+constexpr int kMostDescriptors = 1024;
+bool g_inherited[kMostDescriptors] = {true, true, true};
+int g_inheritedEnd = 3;
+
+// The inherited descriptor open for writing that is the very file `path` leads
+// to (the same device and file number, however the path is spelled): standard
+// output first, then standard error, then the others; -1 for none. A file the
+// shell appends to (>> f) is then appended to, whatever name -o gives it.
+int DescriptorOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return -1;
+    }
+    const auto same = [&info](int fd) {
+        struct stat open {};
+        const int flags = ::fcntl(fd, F_GETFL);
+        return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::fstat(fd, &open) == 0 &&
+               open.st_dev == info.st_dev && open.st_ino == info.st_ino;
+    };
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (same(fd)) {
+            return fd;
+        }
+    }
+    for (int fd = 0; fd < g_inheritedEnd; ++fd) {
+        if (fd != STDOUT_FILENO && fd != STDERR_FILENO && g_inherited[fd] && same(fd)) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
 // The path a chain of symbolic links ends at (the path itself when it is none);
 // the end need not exist. 0 or the errno that stopped the walk. `descriptor`
 // is set when a name on the way stands for one of this process's descriptors:
@@ -151,6 +185,25 @@ int WriteInPlace(const std::string& path, const std::string& text) {
 bool FolderTakesNoFile(const std::string& path) {
     return ::faccessat(AT_FDCWD, Folder(path).c_str(), W_OK, AT_EACCESS) != 0 &&
            (errno == EACCES || errno == EPERM);
+}
+
+// 0 when a new file can be made beside `path` (one is made and removed), else
+// the errno that refuses it.
+int ProbeNewFile(const std::string& path) {
+    const std::string pattern = Folder(path) + "/.tavlo-XXXXXX";
+    if (pattern.size() >= sizeof g_pendingName) {
+        return ENAMETOOLONG;
+    }
+    std::memcpy(g_pendingName, pattern.c_str(), pattern.size() + 1);
+    g_pending = true;  // a stop in between removes it
+    const int fd = ::mkostemp(g_pendingName, O_CLOEXEC);
+    const int failure = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(g_pendingName);
+    }
+    g_pending = false;
+    return failure;
 }
 
 // A regular file replaced whole through a temporary file beside it. `existing`
@@ -229,7 +282,7 @@ int PlanWrite(const std::string& path, std::string& target, Plan& plan, int& des
     if (path.empty()) {
         return ENOENT;
     }
-    descriptor = path == "-" ? STDOUT_FILENO : -1;
+    descriptor = path == "-" ? STDOUT_FILENO : DescriptorOf(path);
     if (descriptor < 0) {
         std::string end;
         if (const int failure = FollowLinks(path, end, &descriptor); failure != 0) {
@@ -271,6 +324,11 @@ int PlanWrite(const std::string& path, std::string& target, Plan& plan, int& des
         if (FolderTakesNoFile(target)) {
             return errno;
         }
+        // A read-only file system, or a folder that lets nobody make a file in
+        // it whatever its rights say: a file made and removed at once tells.
+        if (const int failure = ProbeNewFile(target); failure != 0) {
+            return failure;
+        }
         plan = Plan::Create;
         return 0;
     }
@@ -303,6 +361,16 @@ bool Failed(int failure, std::string& error) {
 
 const char* PendingTemporaryFile() {
     return g_pending ? g_pendingName : nullptr;
+}
+
+void NoteInheritedDescriptors() {
+    g_inheritedEnd = 0;
+    for (int fd = 0; fd < kMostDescriptors; ++fd) {
+        g_inherited[fd] = ::fcntl(fd, F_GETFD) >= 0;
+        if (g_inherited[fd]) {
+            g_inheritedEnd = fd + 1;
+        }
+    }
 }
 
 bool CheckWriteTarget(const std::string& path, std::string& error) {

@@ -2,9 +2,12 @@
 // Everything the program writes to a path the user named goes through here, so
 // that the window and the command line treat a path alike and it keeps being
 // what it was:
-// - "-" is standard output; so are /dev/stdout, /dev/fd/1 and /proc/self/fd/1,
-//   and /dev/stderr, /dev/fd/N and /proc/self/fd/N are descriptor N: written
-//   into as the shell opened them (appended to after ">>"), never reopened;
+// - "-" is standard output, and a path to the very file (same device and file
+//   number) that standard output, standard error or another descriptor the
+//   program was given is open on for writing is that descriptor, however it is
+//   spelled (/dev/stdout, /proc/thread-self/fd/1, /dev/fd/3 after 3>&1, the
+//   file's own name after >> f): written into as the shell opened it
+//   (appended to after ">>"), never reopened or replaced;
 // - a symbolic link is followed, and its target is what gets replaced (beside
 //   itself, in the target's folder), so the link stays a link;
 // - a FIFO or a character device (/dev/null, a terminal, /dev/stdout into a
@@ -41,9 +44,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
 
 // The same checks before the text exists: false, with the reason, when
 // WriteFileAtomically would refuse `path` (a directory, a missing folder, a
-// file or folder this user may not write). Nothing is created or opened, so a
-// command can refuse a path before its long work. A FIFO's reader is looked
-// for only when writing: opening it now would end the reader's input.
+// file or folder this user may not write, a read-only file system). Nothing
+// is opened, and for a new file only a file made and removed at once beside
+// it, so a command can refuse a path before its long work. A FIFO's reader is
+// looked for only when writing: opening it now would end the reader's input.
 bool CheckWriteTarget(const std::string& path, std::string& error);
 
 // The same for a file the caller holds with LockFile: a new file is locked
@@ -54,9 +58,15 @@ bool CheckWriteTarget(const std::string& path, std::string& error);
 bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& lock,
                                std::string& error);
 
-// True when `path` is "-" or another name of standard output (/dev/stdout,
-// /dev/fd/1, a link to one): the text would go where the program's own output goes.
+// True when `path` is "-" or leads to the file standard output is open on
+// (/dev/stdout, /dev/fd/1, a link to one, the file itself after > f): the text
+// would go where the program's own output goes.
 bool NamesStandardOutput(const std::string& path);
+
+// Notes which descriptors the program was given, before it opens any file of
+// its own: only those count as the shell's (see above). Without the call,
+// standard input, output and error.
+void NoteInheritedDescriptors();
 
 // The temporary file being written right now, or null: a signal handler that
 // ends the process removes it (async-signal-safe to read).

@@ -148,6 +148,8 @@ bool WriteLockedFileAtomically(const std::string& path, const std::string& text,
 
 // Not kept here: the command line's second stop signal ends the process on
 // this system without a handler that could remove it.
+void NoteInheritedDescriptors() {}
+
 const char* PendingTemporaryFile() {
     return nullptr;
 }

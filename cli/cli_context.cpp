@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <thread>
 
 #include "cli/interrupt.h"
+#include "cli/prompt.h"
 #include "machine/machine_reports.h"
 #include "ops/pic_ops.h"
 
@@ -86,30 +86,36 @@ int Context::OperatorStep(const char* text, const char* leaves) const {
     if (!settings.waitForOperator) {
         return kExitDone;
     }
-    std::fprintf(stderr, "%s, then press Enter: ", text);
-    std::fflush(stderr);
-    std::string line;
-    if (!std::getline(std::cin, line)) {
-        std::fputc('\n', stderr);
+    PromptAnswer answer = AskOperator(text);
 #ifdef _WIN32
-        // Ctrl-C ends the console read at once, and its handler sets the flag
-        // from a thread of its own, maybe a moment later: a stop is not taken
-        // for an end of input.
-        for (int i = 0; i < 25 && StopSignal() == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+    // Ctrl-C ends the console read at once, and its handler sets the flag
+    // from a thread of its own, maybe a moment later: a stop is not taken
+    // for an end of input.
+    for (int i = 0; i < 25 && answer == PromptAnswer::EndOfInput && StopSignal() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 #endif
-        if (StopSignal() != 0) {
-            Error(std::string("interrupted at the RESET prompt: ") + leaves);
-            return 128 + StopSignal();
-        }
-        Error(std::string("stopped at the prompt (end of input): ") + leaves);
-        return kExitNoAnswer;
-    }
     if (StopSignal() != 0) {
-        return Interrupted(leaves);
+        Error(std::string("interrupted at the RESET prompt: ") + leaves);
+        return 128 + StopSignal();
     }
-    return kExitDone;
+    switch (answer) {
+        case PromptAnswer::GoOn:
+            return kExitDone;
+        case PromptAnswer::Stop:
+            Error(std::string("stopped at the prompt (answered no): ") + leaves);
+            return kExitNoAnswer;
+        case PromptAnswer::EndOfInput:
+            Error(std::string("stopped at the prompt (end of input): ") + leaves);
+            return kExitNoAnswer;
+        case PromptAnswer::HungUp:
+        case PromptAnswer::Signal:
+            break;
+    }
+    // The terminal hung up: a stop as SIGHUP is, whether the signal came or not.
+    constexpr int kHangUp = 1;
+    Error(std::string("the terminal hung up at the RESET prompt: ") + leaves);
+    return 128 + kHangUp;
 }
 
 int Context::StartBootLoader(const char* leaves) const {

@@ -67,17 +67,39 @@ std::string ShownValue(std::string_view text) {
     return std::string(text.substr(0, cut)) + "...";
 }
 
+// A number well written whose value needs more than 64 bits.
+bool TooLargeNumber(std::string_view text, bool allowHex) {
+    const bool hex =
+        allowHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hex) {
+        text.remove_prefix(2);
+    }
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        const bool digit =
+            (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+        if (!digit) {
+            return false;
+        }
+    }
+    return true;  // ParseNumber refused it for its size alone
+}
+
 }  // namespace
 
 NumberCheck CheckNumber(std::string_view option, std::string_view text, bool allowHex, uint64_t low,
                         uint64_t high, bool hexRange) {
     NumberCheck check;
     const std::optional<uint64_t> value = ParseNumber(text, allowHex);
-    if (!value) {
+    // Beyond 64 bits is beyond every range: said as any other number out of it.
+    const bool tooLarge = !value && TooLargeNumber(text, allowHex);
+    if (!value && !tooLarge) {
         check.error =
             std::string(option) + ": '" + ShownValue(text) + "' is not " +
             (allowHex ? "a number (decimal, or hexadecimal with 0x)" : "a decimal number");
-    } else if (*value < low || *value > high) {
+    } else if (tooLarge || *value < low || *value > high) {
         // An option that takes addresses shows its range as addresses are written.
         const auto shown = [hex = allowHex && hexRange](uint64_t bound) {
             if (!hex) {

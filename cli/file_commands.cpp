@@ -16,6 +16,26 @@ struct CheckOptions {
     std::string file;
 };
 
+constexpr size_t kPassedOverShown = 5;
+
+// "none", or the count and the first few lines that were passed over as plainly
+// not records: a technician sees whether one of them was meant as a record.
+std::string PassedOverText(const std::vector<uint64_t>& lines) {
+    if (lines.empty()) {
+        return "none";
+    }
+    std::string text = std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+                       " not a record (line";
+    text += lines.size() == 1 ? " " : "s ";
+    for (size_t i = 0; i < lines.size() && i < kPassedOverShown; ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+    }
+    if (lines.size() > kPassedOverShown) {
+        text += ", ...";
+    }
+    return text + ")";
+}
+
 // The runs of consecutive word addresses, first and last of each.
 std::vector<std::pair<uint32_t, uint32_t>> AddressRanges(const std::vector<HexWord>& words) {
     std::vector<std::pair<uint32_t, uint32_t>> ranges;
@@ -31,7 +51,8 @@ std::vector<std::pair<uint32_t, uint32_t>> AddressRanges(const std::vector<HexWo
 
 int RunCheck(Context& context, const CheckOptions& options) {
     HexImage image;
-    if (const int code = LoadCheckedImage(context, options.file, image, false); code != kExitDone) {
+    if (const int code = LoadCheckedImage(context, options.file, image, BoardUse::None);
+        code != kExitDone) {
         return code;
     }
     const std::vector<HexWord> words = HexImageWords(image);
@@ -42,15 +63,13 @@ int RunCheck(Context& context, const CheckOptions& options) {
         ranges.push_back({{"first", first}, {"last", last}});
         text += (text.empty() ? "" : ", ") + Hex4(first) + "-" + Hex4(last);
     }
-    context.result = {{"file", options.file},
-                      {"words", words.size()},
-                      {"records", image.records.size()},
-                      {"ranges", std::move(ranges)},
-                      {"checksum", checksum}};
+    context.result = {
+        {"file", options.file},        {"words", words.size()}, {"records", image.records.size()},
+        {"ranges", std::move(ranges)}, {"checksum", checksum},  {"passed_over", image.passedOver}};
     if (!context.settings.json) {
-        std::printf("words: %zu\nrecords: %zu\nranges: %s\nchecksum: %s\n", words.size(),
-                    image.records.size(), text.empty() ? "none" : text.c_str(),
-                    Hex4(checksum).c_str());
+        std::printf("words: %zu\nrecords: %zu\nranges: %s\nchecksum: %s\npassed over: %s\n",
+                    words.size(), image.records.size(), text.empty() ? "none" : text.c_str(),
+                    Hex4(checksum).c_str(), PassedOverText(image.passedOver).c_str());
     }
     return kExitDone;
 }
@@ -61,8 +80,8 @@ void AddFileCommands(CLI::App& app, Context& context) {
     auto checkOptions = std::make_shared<CheckOptions>();
     CLI::App* check = app.add_subcommand(
         "check",
-        "Check a HEX file as write would, with no board: its words, records, address ranges "
-        "and checksum; exit 0, or 5 with the line refused");
+        "Check a HEX file as write would, with no board: its words, records, address ranges, "
+        "checksum and the lines passed over as not records; exit 0, or 5 with the line refused");
     check->add_option("FILE", checkOptions->file, "Intel HEX file, - for standard input")
         ->required();
     check->callback(

@@ -5,6 +5,12 @@
 #include <cstring>
 #include <iostream>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "base/file_io.h"
 #include "cli/cli_context.h"
 #include "cli/interrupt.h"
@@ -13,10 +19,51 @@
 #include "pic/hex_line_input.h"
 
 namespace tavlo::cli {
+namespace {
+
+#ifndef _WIN32
+// Whether the run was given a standard input: once it opens files of its own,
+// a closed descriptor 0 may be one of them.
+bool g_standardInputGiven = true;
+#endif
+
+// Why standard input cannot give a HEX text (closed, a folder), or null.
+bool StandardInputGiven() {
+#ifndef _WIN32
+    return g_standardInputGiven;
+#else
+    return true;
+#endif
+}
+
+const char* UnusableStandardInput() {
+#ifndef _WIN32
+    struct stat info {};
+    if (!StandardInputGiven() || ::fstat(STDIN_FILENO, &info) != 0) {
+        return "standard input is closed";
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "standard input is a folder";
+    }
+#endif
+    return nullptr;
+}
+
+}  // namespace
+
+void NoteStandardInput() {
+#ifndef _WIN32
+    g_standardInputGiven = ::fcntl(STDIN_FILENO, F_GETFD) >= 0;
+#endif
+}
 
 int LoadImage(Context& context, const std::string& path, HexImage& image) {
     HexCheckResult check;
     if (path == "-") {
+        if (const char* unusable = UnusableStandardInput()) {
+            Error(std::string("standard input: HEX file refused: ") + unusable);
+            return kExitHexRefused;
+        }
         // A pipe has no size to look at: reading one byte past the cap is enough
         // to refuse it, and memory stays bounded whatever is piped in.
         std::string text;
@@ -24,7 +71,8 @@ int LoadImage(Context& context, const std::string& path, HexImage& image) {
         while (text.size() <= kHexMaxFileBytes && std::cin.read(chunk, sizeof chunk).gcount() > 0) {
             text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
         }
-        check = LoadHexImageText(text, image);
+        check = std::cin.bad() ? HexCheckResult{HexCheckReason::ReadError}
+                               : LoadHexImageText(text, image);
     } else {
         check = LoadHexImage(path, image);
     }
@@ -55,13 +103,25 @@ int LoadImage(Context& context, const std::string& path, HexImage& image) {
     return kExitDone;
 }
 
-int LoadCheckedImage(Context& context, const std::string& path, HexImage& image, bool onBoard) {
+int LoadCheckedImage(Context& context, const std::string& path, HexImage& image, BoardUse onBoard) {
+    const bool writesPic = onBoard == BoardUse::WritesPic;
     NumberChecks checks = context.StartChecks();
     if (!context.FinishChecks(checks)) {
         return kExitUsage;
     }
-    if (onBoard) {
-        if (const int code = RefuseSimulatedPicFile(context, path, "the HEX file");
+    if (onBoard != BoardUse::None && path == "-" && context.settings.waitForOperator) {
+        // The HEX text ends with Ctrl-D, and the RESET prompt would then read
+        // the end of input: said before the text is typed, not after.
+        Error(
+            "the HEX text comes from the terminal, so the RESET prompt after it cannot be "
+            "answered: press RESET first and give --yes, or give the file's name");
+        return kExitUsage;
+    }
+    if (onBoard != BoardUse::None) {
+        // verify writes nothing, but would only compare the simulated PIC with itself.
+        const char* why = writesPic ? "the run would write over it"
+                                    : "verify would compare the simulated PIC with itself";
+        if (const int code = RefuseSimulatedPicFile(context, path, "the HEX file", why);
             code != kExitDone) {
             return code;
         }
@@ -70,13 +130,14 @@ int LoadCheckedImage(Context& context, const std::string& path, HexImage& image,
     return LoadImage(context, path, image);
 }
 
-int RefuseSimulatedPicFile(const Context& context, const std::string& path, const char* what) {
+int RefuseSimulatedPicFile(const Context& context, const std::string& path, const char* what,
+                           const char* why) {
     if (context.options.simulateFile.empty()) {
         return kExitDone;
     }
     if (tavlo::SameFile(context.options.simulateFile, path)) {
         Error(std::string(what) + " " + Shown(path) +
-              " is the simulated PIC's memory file: the run would write over it");
+              " is the simulated PIC's memory file: " + why);
         return kExitUsage;
     }
     return kExitDone;

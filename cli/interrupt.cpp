@@ -15,11 +15,15 @@ namespace tavlo::cli {
 namespace {
 
 volatile sig_atomic_t g_stopSignal = 0;
+volatile sig_atomic_t g_holdSecond = 0;
 #ifdef _WIN32
 HANDLE g_mainThread = nullptr;  // the thread that reads the prompts' answers
 #endif
 
 void OnStopSignal(int signal) {
+    if (g_stopSignal != 0 && g_holdSecond != 0) {
+        return;  // the run is ending already, and its simulated PIC is saved first
+    }
     if (g_stopSignal != 0) {
         // Asked twice: the operator will not wait for the exchange in flight.
         if (const char* temporary = PendingTemporaryFile()) {
@@ -69,6 +73,10 @@ void CatchStopSignals() {
     }
     ::signal(SIGPIPE, SIG_IGN);
 #endif
+}
+
+void HoldSecondSignal(bool hold) {
+    g_holdSecond = hold ? 1 : 0;
 }
 
 int StopSignal() {

@@ -9,6 +9,10 @@
 namespace tavlo::cli {
 
 void CatchStopSignals();
+// While held, a second signal ends the run as the first does, no sooner: the
+// simulated board's exchanges take no time, and its PIC's file must be saved
+// with what the simulated PIC holds whatever ends the run.
+void HoldSecondSignal(bool hold);
 // The signal that asked the run to stop, 0 while none did.
 int StopSignal();
 

@@ -91,7 +91,7 @@ int RunMotor(Context& context, const MotorOptions& options) {
     NumberChecks checks = context.StartChecks();
     // The window's Motors field is checked as the window checks it, although the
     // motor command itself carries only on or off.
-    checks("--motors", options.mask, false, 0, UINT32_MAX);
+    checks("--motors", options.mask, false, 0, 255);
     if (!context.FinishChecks(checks)) {
         return kExitUsage;
     }
@@ -109,7 +109,8 @@ int RunMotor(Context& context, const MotorOptions& options) {
 int RunCut(Context& context, const CutOptions& options) {
     NumberChecks checks = context.StartChecks();
     ops::CutParams params;
-    params.motors = static_cast<uint32_t>(checks("--motors", options.mask, false, 0, UINT32_MAX));
+    // One byte on the wire: four two-bit motor fields.
+    params.motors = static_cast<uint32_t>(checks("--motors", options.mask, false, 0, 255));
     params.steps = static_cast<uint32_t>(checks("--steps", options.steps, false, 1, 128));
     params.tempo = static_cast<uint32_t>(checks("--tempo", options.tempo, false, 1, 127));
     params.repeat = static_cast<uint32_t>(checks("--repeat", options.repeat, false, 0, UINT32_MAX));
@@ -150,7 +151,7 @@ void AddMachineCommands(CLI::App& app, Context& context) {
         ->check(CLI::IsMember({"on", "off"}));
     motor
         ->add_option("--motors", motorOptions->mask,
-                     "The window's Motors field, 0 to 4294967295 (default 255); the motor "
+                     "The window's Motors field, 0 to 255 (default 255); the motor "
                      "command itself carries on or off only")
         ->type_name("N");
     motor->callback(
@@ -168,7 +169,7 @@ void AddMachineCommands(CLI::App& app, Context& context) {
     cut->add_option("--tempo", cutOptions->tempo,
                     "Step tempo in units of 100 us, 1 to 127 (default 20)")
         ->type_name("N");
-    cut->add_option("--motors", cutOptions->mask, "Motor mask, 0 to 4294967295 (default 255)")
+    cut->add_option("--motors", cutOptions->mask, "Motor byte, 0 to 255 (default 255)")
         ->type_name("N");
     cut->add_option("--repeat", cutOptions->repeat, "Repetitions, 0 to 4294967295 (default 1)")
         ->type_name("N");

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/file_io.h"
 #include "base/running_mark.h"
 #include "base/version.h"
@@ -32,11 +33,13 @@ std::string Footer() {
     }
     return "The RESET prompt: read, erase, write, verify and blank-check start the board's boot\n"
            "loader, then stop at \"Press the board's RESET button now, then press Enter\": with\n"
-           "the jumper in programming position, press RESET on the board, then Enter. write\n"
-           "asks before it erases, and stops there a second time before it verifies. --yes, or no "
-           "terminal on standard\n"
-           "input, assumes RESET was pressed and does not stop. The simulated board stops as a\n"
-           "real one does.\n"
+           "the jumper in programming position, press RESET on the board, then Enter alone; n\n"
+           "(or no, non) and Enter stops the run there, saying what was sent, and anything else\n"
+           "is asked again. What was typed before a prompt is shown answers nothing. write\n"
+           "asks before it erases, and a second time before it verifies; so does read -o FILE\n"
+           "--verify before it reads again. --yes, or no terminal on standard input, assumes\n"
+           "RESET was pressed and does not stop; write - and verify - at a terminal need --yes.\n"
+           "The simulated board stops as a real one does.\n"
            "\n"
            "Faults of the simulated board, to rehearse a script (--simulate-fault=KIND):\n" +
            faults +
@@ -52,12 +55,13 @@ std::string Footer() {
            "  5  the HEX file is refused (unreadable, not a regular file, too large,\n"
            "     malformed, words the PIC lacks), or the output cannot be written\n"
            "  6  the boot loader refused a record\n"
-           "  7  a prompt answered with end of input (stderr says what was sent before)\n"
+           "  7  a prompt answered n or with end of input (stderr says what was sent before)\n"
 #ifdef _WIN32
            "  130  stopped by Ctrl-C (149: Ctrl-Break); a stop once the work is done\n"
            "     changes nothing. Closing the console window ends the run at once.\n";
 #else
-           "  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP);\n"
+           "  128+N  stopped by signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP or a\n"
+           "     terminal that hung up at a prompt);\n"
            "     a signal once the work is done changes nothing\n";
 #endif
 }
@@ -120,6 +124,12 @@ std::string HouseWords(const std::string& text) {
     }
     if (text.rfind("At Most 1 required but received ", 0) == 0) {
         return "one command per run (" + text.substr(text.rfind(' ') + 1) + " given)";
+    }
+    // An option that takes one value, typed more than once.
+    const size_t colon = text.find(": At Most 1 required but received ");
+    if (colon != std::string::npos && text[0] == '-') {
+        const std::string count = text.substr(text.rfind(' ') + 1);
+        return text.substr(0, colon) + " given " + (count == "2" ? "twice" : count + " times");
     }
     return text;
 }
@@ -211,6 +221,10 @@ std::string EmptyValueTyped(int argc, char** argv) {
 }  // namespace
 
 int Main(int argc, char** argv) {
+    // Before any file of the program's own is open: an output path that is
+    // one of these is written into it.
+    NoteInheritedDescriptors();
+    NoteStandardInput();
     Context context;
     CLI::App app{
         "tavlo-cli: the KOTAR interface board from a terminal or a script.\n"

@@ -27,6 +27,13 @@ bool Context::FinishChecks(NumberChecks& checks) {
     if (options.progress && options.noProgress) {
         checks.errors.push_back("--progress and --no-progress exclude each other");
     }
+    if (options.simulate->count() > 0 && options.simulateFile == "-") {
+        // The simulated PIC is kept in a file that is read and written back:
+        // standard output can be neither.
+        checks.errors.push_back(
+            "--simulate=-: the simulated PIC needs a file it can read and save, not standard "
+            "output");
+    }
     if (!options.fault.empty()) {
         settings.fault = sim::ParseRehearsedFault(options.fault);
         if (!settings.fault) {

@@ -97,6 +97,31 @@ void NameRefusedRecord(Context& context, const HexImage& image, uint64_t wordsDo
     }
 }
 
+// Whether an erase that failed may have reached the PIC: it was sent, or
+// perhaps sent, and no reply said it was done.
+bool ErasureUnknown(const ops::Result& result) {
+    return result.outcome == ops::Outcome::TransferFailed ||
+           result.outcome == ops::Outcome::Cancelled;
+}
+
+// What a write that failed once the PIC was changed leaves in it, and how to
+// put it right: a PIC erased and partly programmed does not run.
+void SayWhatThePicHolds(Context& context, bool erased, uint64_t done, uint64_t total) {
+    context.result["programmed"] = done;
+    const std::string count =
+        std::to_string(done) + " of " + std::to_string(total) + " word" + Plural(total);
+    if (erased) {
+        Error(done == 0 ? "the PIC is erased and nothing is programmed"
+                        : "the PIC is erased and incomplete (" + count + " programmed)");
+        Error(
+            "put it right: write the file again, or put a backup back (tavlo-cli write "
+            "BACKUP.hex)");
+    } else {
+        Error("the PIC is incomplete (" + count +
+              " of the file programmed over its old words): write the file again");
+    }
+}
+
 int RunRead(Context& context, const ReadOptions& options) {
     NumberChecks checks = context.StartChecks();
     uint32_t first = 0;
@@ -204,9 +229,17 @@ int RunErase(Context& context) {
             return code;
         }
         // One report, sent whole: a stop that comes once it is sent changes nothing.
-        const int code = context.ReportOutcome(ops::Erase(), Jumper::Programming,
+        const ops::Result erased = ops::Erase();
+        const int code = context.ReportOutcome(erased, Jumper::Programming,
                                                "the erase was sent: the PIC may be erased");
+        // Sent but not answered: nobody knows, and the document says so.
         context.result = {{"erased", code == kExitDone}};
+        if (code != kExitDone && ErasureUnknown(erased)) {
+            context.result["erased"] = nullptr;
+            if (code == kExitTransferFailed) {
+                Error("the erase was sent and not answered: the PIC may be erased");
+            }
+        }
         if (code == kExitDone && !context.settings.quiet) {
             std::fputs("erased\n", stderr);
         }
@@ -238,7 +271,8 @@ void RehearseRefusalOn(Context& context, const HexImage& image) {
 
 int RunWrite(Context& context, const WriteOptions& options) {
     HexImage image;
-    if (const int code = LoadCheckedImage(context, options.file, image, true); code != kExitDone) {
+    if (const int code = LoadCheckedImage(context, options.file, image, BoardUse::WritesPic);
+        code != kExitDone) {
         return code;
     }
     // A stop while the file was still being read (write -): nothing goes out.
@@ -264,8 +298,17 @@ int RunWrite(Context& context, const WriteOptions& options) {
         if (!options.noErase) {
             const ops::Result erased = ops::Erase();
             if (!erased.Ok()) {
-                return context.ReportOutcome(erased, Jumper::Programming,
-                                             "the erase was sent: the PIC may be erased");
+                const int code = context.ReportOutcome(erased, Jumper::Programming,
+                                                       "the erase was sent: the PIC may be erased");
+                if (ErasureUnknown(erased)) {
+                    context.result["erased"] = nullptr;
+                }
+                if (code == kExitTransferFailed && ErasureUnknown(erased)) {
+                    Error(
+                        "the erase was sent and not answered: the PIC may be erased; write the "
+                        "file again, or put a backup back (tavlo-cli write BACKUP.hex)");
+                }
+                return code;
             }
             context.result["erased"] = true;
             leaves = "the PIC is erased, nothing was programmed";
@@ -288,11 +331,16 @@ int RunWrite(Context& context, const WriteOptions& options) {
         }
         if (result.outcome == ops::Outcome::Refused) {
             NameRefusedRecord(context, image, wordsDone, result.status);
+            SayWhatThePicHolds(context, !options.noErase, wordsDone, image.WordCount());
             return kExitRefused;
         }
         if (!result.Ok()) {
-            return context.ReportOutcome(result, Jumper::Programming,
-                                         "the PIC is incomplete; write it again");
+            const int code = context.ReportOutcome(result, Jumper::Programming,
+                                                   "the PIC is incomplete; write it again");
+            if (code == kExitTransferFailed) {
+                SayWhatThePicHolds(context, !options.noErase, wordsDone, image.WordCount());
+            }
+            return code;
         }
         if (!context.settings.quiet) {
             // Words the file names, each once: a word given twice is one word
@@ -327,7 +375,8 @@ int RunWrite(Context& context, const WriteOptions& options) {
 
 int RunVerify(Context& context, const VerifyOptions& options) {
     HexImage image;
-    if (const int code = LoadCheckedImage(context, options.file, image, true); code != kExitDone) {
+    if (const int code = LoadCheckedImage(context, options.file, image, BoardUse::ReadsPic);
+        code != kExitDone) {
         return code;
     }
     return context.RunOnBoard(Jumper::Programming, [&context, &options, &image] {

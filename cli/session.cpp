@@ -36,6 +36,7 @@ int Context::OpenPlatform(Jumper jumper) {
                 Error("simulated PIC: " + ShownIn(error, options.simulateFile));
                 return kExitHexRefused;
             }
+            HoldSecondSignal(true);
             // Held from here to the end of the run, as a real board is while
             // attached: another run on the same file would mix the two PICs.
             if (!session.picStore->Held()) {

@@ -1,5 +1,6 @@
 #include "pic/hex_check.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pic/hex_line_input.h"
@@ -53,51 +54,133 @@ HexCheckReason CheckRecord(const HexRecord& record) {
     }
 }
 
-// A line of hexadecimal digits only (blanks and terminator aside) that reads as
-// a good record with ':' before it: a record whose colon was lost in a transfer
-// or an editor, not a comment. Passed over, it would leave its words out.
-bool LostItsColon(const char* text, std::size_t length) {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool AllHexDigits(const char* text, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!IsHexDigit(text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The longest record line with its colon: 1 + 2 x (4 + 255 + 1) characters.
+constexpr std::size_t kLongestRecord = 1 + 2 * (4 + kHexMaxDataBytes + 1);
+
+// Whether ':' followed by the hexadecimal digits text[begin, end) reads as a
+// record of the right length (whatever its checksum); `good` says whether it
+// is a good one as well.
+bool DigitsMakeARecord(const char* text, std::size_t begin, std::size_t end, bool* good = nullptr) {
+    if (end - begin + 1 > kLongestRecord || !AllHexDigits(text, begin, end)) {
+        return false;
+    }
+    char withColon[kLongestRecord];
+    withColon[0] = ':';
+    std::copy(text + begin, text + end, withColon + 1);
+    HexRecord record;
+    ParseHexLine(withColon, end - begin + 1, record);
+    if (good != nullptr) {
+        *good = record.error == HexLineError::None && CheckRecord(record) == HexCheckReason::None;
+    }
+    return record.error == HexLineError::None;
+}
+
+// How many bytes the UTF-8 character at `text` takes (1 for a byte that begins
+// none, so that a stray byte is shown alone).
+std::size_t CharacterLength(const char* text, std::size_t length) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t size = lead < 0xC2   ? 1
+                             : lead < 0xE0 ? 2
+                             : lead < 0xF0 ? 3
+                             : lead < 0xF5 ? 4
+                                           : 1;
+    if (size > length) {
+        return 1;
+    }
+    for (std::size_t i = 1; i < size; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            return 1;
+        }
+    }
+    return size;
+}
+
+// A line that is no record as it stands but is one in disguise, which passed
+// over would leave its words out: hexadecimal digits only (a record whose ':'
+// was lost, or a damaged one), a record whose first character stands where
+// its ':' belongs (';' or 'X' for ':'), a record behind a byte-order mark
+// (blanks before or after it aside). None for a line that is plainly not a
+// record. `lookalike` gets the character that took the ':''s place.
+HexCheckReason Disguise(const char* text, std::size_t length, std::string* lookalike) {
     std::size_t begin = 0;
-    while (begin < length && (text[begin] == ' ' || text[begin] == '\t')) {
+    while (begin < length && IsBlank(text[begin])) {
         ++begin;
     }
     std::size_t end = length;
-    while (end > begin && (text[end - 1] == '\r' || text[end - 1] == '\n' || text[end - 1] == ' ' ||
-                           text[end - 1] == '\t')) {
+    while (end > begin &&
+           (IsBlank(text[end - 1]) || text[end - 1] == '\r' || text[end - 1] == '\n')) {
         --end;
     }
-    if (end == begin || end - begin + 1 >= kHexLineCapacity) {
-        return false;
+    if (begin == end) {
+        return HexCheckReason::None;
     }
-    char withColon[kHexLineCapacity];
-    withColon[0] = ':';
-    for (std::size_t i = begin; i < end; ++i) {
-        const char c = text[i];
-        const bool digit =
-            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-        if (!digit) {
-            return false;
+    if (AllHexDigits(text, begin, end)) {
+        bool good = false;
+        return DigitsMakeARecord(text, begin, end, &good) && good ? HexCheckReason::MissingColon
+                                                                  : HexCheckReason::HexDigitsOnly;
+    }
+    std::size_t first = begin;
+    bool marked = false;
+    for (std::size_t mark; (mark = ByteOrderMarkLength(text + first, end - first)) > 0;) {
+        marked = true;
+        first += mark;
+        while (first < end && IsBlank(text[first])) {
+            ++first;
         }
-        withColon[1 + i - begin] = c;
     }
-    HexRecord record;
-    ParseHexLine(withColon, end - begin + 1, record);
-    return record.error == HexLineError::None && CheckRecord(record) == HexCheckReason::None;
+    if (marked && first < end && text[first] == ':') {
+        return HexCheckReason::BehindByteOrderMark;
+    }
+    const std::size_t size = CharacterLength(text + first, end - first);
+    if (first + size < end && DigitsMakeARecord(text, first + size, end)) {
+        if (lookalike != nullptr) {
+            lookalike->assign(text + first, size);
+        }
+        return HexCheckReason::ColonReplaced;
+    }
+    return HexCheckReason::None;
 }
 
 // The verdict on one piece without regard to the rest of the file. A good
 // record holds no control character (its blanks and terminator are allowed), so
 // only lines that are not good records are searched for one.
-HexCheckReason CheckPiece(const char* text, std::size_t length, HexRecord& record) {
+HexCheckReason CheckPiece(const char* text, std::size_t length, HexRecord& record,
+                          std::string* lookalike = nullptr) {
     ParseHexLine(text, length, record);
     const HexCheckReason reason = CheckRecord(record);
-    if (record.error == HexLineError::NotARecord && LostItsColon(text, length)) {
-        return HexCheckReason::MissingColon;
-    }
     if (record.error != HexLineError::None && HasControlCharacter(text, length)) {
         return HexCheckReason::ControlCharacter;
     }
+    if (record.error == HexLineError::NotARecord) {
+        return Disguise(text, length, lookalike);
+    }
     return reason;
+}
+
+bool IsBlankLine(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!IsBlank(text[i]) && text[i] != '\r' && text[i] != '\n') {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -131,11 +214,18 @@ HexCheckResult HexFileCheck::Piece(const char* text, std::size_t length, bool co
         text += mark;
         length -= mark;
     }
-    const HexCheckReason reason = CheckPiece(text, length, m_record);
+    std::string lookalike;
+    const HexCheckReason reason = CheckPiece(text, length, m_record, &lookalike);
     if (reason != HexCheckReason::None) {
-        return {reason, m_lineNumber};
+        HexCheckResult result{reason, m_lineNumber};
+        result.lookalike = std::move(lookalike);
+        return result;
     }
     if (m_record.error == HexLineError::NotARecord) {
+        if (!IsBlankLine(text, length) &&
+            (m_passedOver.empty() || m_passedOver.back() != m_lineNumber)) {
+            m_passedOver.push_back(m_lineNumber);
+        }
         return {};
     }
     if (m_endSeen) {
@@ -217,11 +307,9 @@ namespace {
 // The check over what `input` gives from `file` (none when it reads a text).
 HexCheckResult CheckLines(HexLineInput& input, std::FILE* file, bool picWordsOnly) {
     HexFileCheck check(picWordsOnly);
-    char line[kHexLineCapacity];
-    std::size_t length = 0;
-    bool complete = true;
-    while (input.ReadLine(file, line, sizeof line, length, complete)) {
-        HexCheckResult result = check.Piece(line, length, complete);
+    std::string line;
+    while (input.ReadWholeLine(file, line)) {
+        HexCheckResult result = check.Piece(line.data(), line.size(), true);
         if (!result.Ok()) {
             return result;
         }
@@ -259,6 +347,17 @@ HexCheckReason OpenRefusalReason(HexOpenError error) {
     }
 }
 
+std::string LookalikeText(const std::string& lookalike, const char* open, const char* close,
+                          const char* bytePrefix) {
+    const auto first = static_cast<unsigned char>(lookalike.empty() ? 0 : lookalike[0]);
+    if (lookalike.size() == 1 && (first < 0x20 || first >= 0x7F)) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%s0x%02X", bytePrefix, first);
+        return text;
+    }
+    return open + lookalike + close;
+}
+
 std::string HexCheckMessage(const HexCheckResult& result) {
     if (result.Ok()) {
         return {};
@@ -274,6 +373,11 @@ std::string HexCheckMessage(const HexCheckResult& result) {
         std::snprintf(word, sizeof word, "Ligne %llu : le mot 0x%04x ",
                       static_cast<unsigned long long>(result.line), result.word);
         return text + word + fault + ".";
+    }
+    if (result.reason == HexCheckReason::ColonReplaced) {
+        return text + "Ligne " + std::to_string(result.line) +
+               " : enregistrement dont le « : » est " + "devenu " +
+               LookalikeText(result.lookalike, "« ", " »", "l'octet ") + ".";
     }
     std::string reason = HexCheckReasonText(result.reason);
     if (result.line == 0) {

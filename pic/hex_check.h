@@ -1,18 +1,20 @@
 #pragma once
 // The whole HEX file checked once before anything is sent to the boot loader, so
 // that a damaged or unsuitable file is refused up front instead of being half
-// programmed. It refuses every line that could not be taken as written: bad
-// digits, short lines, wrong checksums, unknown record types, half words, and
-// addresses beyond the boot loader's 16-bit word addresses, damaged lines, and
-// two records that give one word different values. It takes the file in the
-// pieces HexLineInput delivers, the same pieces the image is loaded from
-// (hex_image.h).
+// programmed. It refuses bad digits, short lines, wrong checksums, unknown
+// record types, half words, addresses beyond the boot loader's 16-bit word
+// addresses, damaged lines, two records that give one word different values,
+// and every line that is a record in disguise: hexadecimal digits only, a
+// record whose ':' became another character, a record behind a byte-order mark
+// that is not the file's first. The only lines passed over are those that are
+// plainly not records (comments, blank lines), and they are counted.
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pic/hex_line_input.h"
 #include "pic/hex_record.h"
@@ -35,16 +37,19 @@ enum class HexCheckReason {
     OddAddress,    // a data record that begins with half a word
     ExtendedAddressOutOfRange,
     EndWithData,
-    BadLength,         // an address record with the wrong number of bytes
-    ControlCharacter,  // NUL or another control character: a damaged line
-    ConflictingValue,  // a word given another value than an earlier record gave it
-    NotRegularFile,    // a FIFO, a device, a directory: could block or never end
-    TooLarge,          // above kHexMaxFileBytes
-    OutsideMemory,     // a word the PIC does not have (`word`)
-    DataEeprom,        // a word where PIC tools put data EEPROM (`word`)
-    NoWords,           // records, but not one data word: nothing to program or compare
-    MissingColon,      // only hexadecimal digits, a good record once ':' is put before them
-    AfterEnd,          // a record after the end-of-file record
+    BadLength,            // an address record with the wrong number of bytes
+    ControlCharacter,     // NUL or another control character: a damaged line
+    ConflictingValue,     // a word given another value than an earlier record gave it
+    NotRegularFile,       // a FIFO, a device, a directory: could block or never end
+    TooLarge,             // above kHexMaxFileBytes
+    OutsideMemory,        // a word the PIC does not have (`word`)
+    DataEeprom,           // a word where PIC tools put data EEPROM (`word`)
+    NoWords,              // records, but not one data word: nothing to program or compare
+    MissingColon,         // only hexadecimal digits, a good record once ':' is put before them
+    AfterEnd,             // a record after the end-of-file record
+    HexDigitsOnly,        // only hexadecimal digits, but no good record even with ':' before them
+    ColonReplaced,        // a record once its first character (`lookalike`) is taken for ':'
+    BehindByteOrderMark,  // a record behind a byte-order mark that does not begin the file
 };
 
 struct HexCheckResult {
@@ -58,17 +63,19 @@ struct HexCheckResult {
     uint32_t word = 0;
     uint64_t otherLine = 0;
     std::string path;  // the file checked, when the check was given a path
+    // ColonReplaced: the character that stands where the ':' belongs, as the
+    // file has it (one UTF-8 character, or one byte that is none).
+    std::string lookalike;
 
     bool Ok() const { return reason == HexCheckReason::None; }
 };
 
-// The verdict on one line taken on its own; None for a good record and
-// for a comment line (no ':' as its first character other than a blank), unless
-// the line is a good record that lost its ':' (MissingColon).
+// The verdict on one line; None for a good record and for a line that is
+// plainly not one (blank, or a comment that no record hides in).
 HexCheckReason CheckHexLine(const char* text, std::size_t length);
 
-// The whole-file check fed one piece at a time, as HexLineInput delivers them,
-// for callers that read the file themselves. Remembers which line gave each word
+// The whole-file check fed one line at a time, for callers that read the file
+// themselves (HexLineInput::ReadWholeLine). Remembers which line gave each word
 // its value, in a table of every 16-bit word address: bounded, however long the
 // file.
 class HexFileCheck {
@@ -83,7 +90,9 @@ public:
     HexFileCheck& operator=(const HexFileCheck&) = delete;
 
     // The verdict on the next piece; `complete` as HexLineInput gives it. Line
-    // numbers are the file's: the pieces of a long line count once.
+    // numbers are the file's: the pieces of a long line count once. Give every
+    // line whole (complete), or a record can hide in the second piece of a
+    // long comment.
     HexCheckResult Piece(const char* text, std::size_t length, bool complete);
     // After the last piece: the verdict on the file as a whole.
     HexCheckResult Finish() const;
@@ -91,12 +100,15 @@ public:
     // check passed whose record is data is a record of the image (LoadHexImage).
     const HexRecord& LastRecord() const { return m_record; }
     uint64_t LineNumber() const { return m_lineNumber; }
+    // The lines passed over as plainly not records, blank lines aside, in order.
+    const std::vector<uint64_t>& PassedOver() const { return m_passedOver; }
 
 private:
     // The words' values and the lines that gave them (0: not given yet), made at
     // the first data record.
     struct WordTable;
     std::unique_ptr<WordTable> m_words;
+    std::vector<uint64_t> m_passedOver;
     HexRecord m_record;
     uint64_t m_lineNumber = 0;
     bool m_startsLine = true;
@@ -119,6 +131,12 @@ const char* HexCheckReasonText(HexCheckReason reason);
 // What is wrong with the one word a refusal names, after "le mot 0x…"; empty
 // when the reason names no word.
 std::string HexWordFaultText(const HexCheckResult& result);
+
+// The character that took a ':''s place as a message shows it: between `open`
+// and `close`, or after `bytePrefix` in hexadecimal for a control character or
+// a byte that begins no UTF-8 character.
+std::string LookalikeText(const std::string& lookalike, const char* open, const char* close,
+                          const char* bytePrefix);
 
 // Why a file that OpenRegularFile would not open is refused.
 HexCheckReason OpenRefusalReason(HexOpenError error);

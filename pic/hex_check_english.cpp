@@ -16,8 +16,9 @@ std::string HexCheckMessageEnglish(const HexCheckResult& result) {
         std::snprintf(word, sizeof word, ": word 0x%04X ", result.word);
         return "line " + std::to_string(result.line) + word + fault;
     }
-    if (result.reason == HexCheckReason::AfterEnd) {
-        return reason + ", line " + std::to_string(result.line);
+    if (result.reason == HexCheckReason::ColonReplaced) {
+        return "line " + std::to_string(result.line) + ": a record with " +
+               LookalikeText(result.lookalike, "'", "'", "the byte ") + " in place of its ':'";
     }
     if (result.line == 0) {
         return reason;

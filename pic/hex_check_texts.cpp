@@ -55,7 +55,15 @@ constexpr ReasonTexts kReasonTexts[] = {
     {HexCheckReason::MissingColon, "enregistrement sans le « : » qui doit le commencer",
      "a record without the ':' it must begin with"},
     {HexCheckReason::AfterEnd, "enregistrement après l'enregistrement de fin de fichier",
-     "after the end record"},
+     "a record after the end record"},
+    {HexCheckReason::HexDigitsOnly,
+     "ligne de chiffres hexadécimaux seulement, sans le « : » d'un enregistrement",
+     "a line of hexadecimal digits only, without a record's ':'"},
+    {HexCheckReason::ColonReplaced, "enregistrement dont le « : » a été remplacé",
+     "a record whose ':' was replaced"},
+    {HexCheckReason::BehindByteOrderMark,
+     "enregistrement derrière une marque d'ordre des octets (BOM) qui ne commence pas le fichier",
+     "a record behind a byte-order mark that does not begin the file"},
 };
 
 // The reasons that name one word: what is wrong with it, after "le mot 0x…" and

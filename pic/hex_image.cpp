@@ -13,9 +13,9 @@
 namespace tavlo {
 namespace {
 
-// One pass over the file (or the text `input` reads from): every piece through the check, and every
-// data record the check passed kept in the image, with its word address and its line. Nothing but
-// the image is kept, so memory follows the image, not the file; `limit` bytes at most are read.
+// One pass over the file (or the text `input` reads from): every line through the check, and every
+// data record the check passed kept. Nothing but the image (and the numbers of the lines passed
+// over) is kept, so memory follows the image, not the file; `limit` bytes at most are read.
 HexCheckResult LoadLines(HexLineInput& input, std::FILE* file, HexImage& image, bool picWordsOnly,
                          uint64_t size, uint64_t limit) {
     image.Clear();
@@ -25,16 +25,15 @@ HexCheckResult LoadLines(HexLineInput& input, std::FILE* file, HexImage& image, 
     image.words.reserve(size / 4);
     image.records.reserve(size / 15 + 1);
     HexFileCheck check(picWordsOnly);
-    char line[kHexLineCapacity];
-    std::size_t length = 0;
-    bool complete = true;
+    std::string line;
     const auto refuse = [&image](HexCheckResult result) {
         image.Clear();
         return result;
     };
     uint16_t words[kHexMaxDataBytes / 2];
-    while (input.ReadLine(file, line, sizeof line, length, complete)) {
-        HexCheckResult result = check.Piece(line, length, complete);
+    // Every line whole: a record at the end of a long comment stays in the comment.
+    while (input.ReadWholeLine(file, line)) {
+        HexCheckResult result = check.Piece(line.data(), line.size(), true);
         if (!result.Ok()) {
             return refuse(result);
         }
@@ -60,6 +59,7 @@ HexCheckResult LoadLines(HexLineInput& input, std::FILE* file, HexImage& image, 
     if (!result.Ok()) {
         return refuse(result);
     }
+    image.passedOver.assign(check.PassedOver().begin(), check.PassedOver().end());
     // A text mostly of comments leaves most of the room unused: give it back.
     if (image.words.size() < image.words.capacity() / 4) {
         image.words.shrink_to_fit();
@@ -109,6 +109,8 @@ void HexImage::Add(uint32_t wordAddress, std::span<const uint16_t> recordWords, 
 }
 
 void HexImage::Clear() {
+    passedOver.clear();
+    passedOver.shrink_to_fit();
     records.clear();
     records.shrink_to_fit();
     words.clear();

@@ -1,5 +1,5 @@
 #pragma once
-// A HEX file read once, checked, and kept in memory record by record:
+// A HEX file read once, checked, and kept in memory:
 // what Write PIC sends and what a verify compares is exactly what was checked,
 // even if the file changes on disk afterwards. The words of every record sit in
 // one array, so the largest file taken costs little more than its words.
@@ -26,6 +26,8 @@ struct HexImageRecord {
 struct HexImage {
     std::vector<HexImageRecord> records;  // data records, in file order
     std::vector<uint16_t> words;          // the records' words, one record after another
+    // The lines passed over as plainly not records (comments; blank lines aside).
+    std::vector<uint64_t> passedOver;
 
     void Add(uint32_t wordAddress, std::span<const uint16_t> recordWords, uint64_t line);
     std::span<const uint16_t> WordsOf(const HexImageRecord& record) const {

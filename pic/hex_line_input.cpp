@@ -99,4 +99,15 @@ bool HexLineInput::ReadLine(std::FILE* file, char* line, std::size_t capacity, s
     return length > 0;
 }
 
+bool HexLineInput::ReadWholeLine(std::FILE* file, std::string& line) {
+    line.clear();
+    char piece[4096];
+    std::size_t length = 0;
+    bool complete = false;
+    while (!complete && ReadLine(file, piece, sizeof piece, length, complete)) {
+        line.append(piece, length);
+    }
+    return !line.empty();
+}
+
 }  // namespace tavlo

@@ -28,7 +28,7 @@ std::FILE* OpenRegularFile(const std::string& path, HexOpenError& error,
 
 // Room for the longest record the format allows (a colon, 4 + 255 bytes in
 // hexadecimal, the checksum: 521 characters) with its terminator and blanks to
-// spare. Longer lines come in pieces.
+// spare: a buffer for ReadLine that gives every record whole.
 inline constexpr std::size_t kHexLineCapacity = 1024;
 
 class HexLineInput {
@@ -45,6 +45,11 @@ public:
     // read error, which Failed() then tells. Keep to one file between Reset calls.
     bool ReadLine(std::FILE* file, char* line, std::size_t capacity, std::size_t& length,
                   bool& complete);
+
+    // The next line whole, however long, terminator included, into `line`
+    // (its earlier content replaced, its room kept for the next). False as
+    // ReadLine is.
+    bool ReadWholeLine(std::FILE* file, std::string& line);
 
     bool Failed() const { return m_failed; }
 

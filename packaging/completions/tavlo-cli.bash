@@ -1,4 +1,13 @@
 # bash completion for tavlo-cli: commands, options, HEX files, boards.
+# "--simulate-fault=" and its kind are one word: no space after the "=".
+_tavlo_cli_value_follows() {
+    local reply
+    for reply in "${COMPREPLY[@]}"; do
+        [[ $reply == *= ]] || return 0
+    done
+    ((${#COMPREPLY[@]} > 0)) && compopt -o nospace 2>/dev/null
+    return 0
+}
 _tavlo_cli() {
     local cur prev words cword
     cur=${COMP_WORDS[COMP_CWORD]}
@@ -59,6 +68,7 @@ _tavlo_cli() {
             else
                 COMPREPLY=($(compgen -W "$commands" -- "$cur"))
             fi
+            _tavlo_cli_value_follows
             return ;;
         motor) options="--motors"
             [[ $cur != -* ]] && { COMPREPLY=($(compgen -W "on off" -- "$cur")); return; } ;;
@@ -69,6 +79,7 @@ _tavlo_cli() {
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options $globals" -- "$cur"))
+        _tavlo_cli_value_follows
     elif [[ $command == write || $command == verify || $command == check ]]; then
         # HEX files, folders to reach them, and - for standard input.
         COMPREPLY=($(compgen -f -X '!*.[hH][eE][xX]' -- "$cur") $(compgen -d -- "$cur"))

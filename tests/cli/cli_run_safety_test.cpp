@@ -206,6 +206,47 @@ TEST(CliSignal, AWriteStoppedHalfwaySaysSoAndKeepsWhatWasProgrammed) {
     }
 }
 
+// A second signal right after the first: the run still ends as the first
+// asks, and the simulated PIC's file holds what the simulated PIC holds.
+TEST(CliSignal, ASecondSignalStillSavesTheSimulatedPic) {
+    const std::string folder = FreshFolder();
+    const std::string pic = folder + "/pic.hex";
+    const std::string hex = folder + "/image.hex";
+    PutFile(hex, Image(8192), 0644);
+    const Running run =
+        Start({"--simulate=" + pic, "--simulate-fault=slow", "--progress", "--yes", "write", hex},
+              "/dev/null", folder + "/err");
+    AwaitShown(run, "words programmed");
+    ::kill(run.pid, SIGINT);
+    ::kill(run.pid, SIGINT);
+    EXPECT_EQ(Finish(run), 128 + SIGINT);
+    EXPECT_NE(Slurp(run.errPath).find("the PIC is incomplete"), std::string::npos)
+        << Slurp(run.errPath);
+    const sim::PicMemory memory = LoadPic(pic);
+    EXPECT_EQ(memory.Read(0), 1) << "the file does not hold the words programmed";
+    EXPECT_EQ(memory.Read(8191), sim::kErasedWord);
+}
+
+// write - given a standard input that holds no text at all says what it is.
+TEST(CliInput, AStandardInputThatIsNoTextSaysWhatItIs) {
+    const std::string folder = FreshFolder();
+    struct Case {
+        const char* name;
+        const char* redirect;
+        const char* said;
+    };
+    for (const Case& c : {Case{"Closed", "<&-", "standard input is closed"},
+                          Case{"Folder", "< /", "standard input is a folder"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string command = std::string(TAVLO_CLI_PATH) + " --simulate --yes write - " +
+                                    c.redirect + " 2>" + folder + "/err";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 5);
+        EXPECT_NE(Slurp(folder + "/err").find(c.said), std::string::npos) << Slurp(folder + "/err");
+    }
+}
+
 // A read or a verify stopped halfway names its count in words and what it
 // leaves: no backup file (nor a temporary one), no verdict.
 TEST(CliSignal, AReadOrVerifyStoppedHalfwaySaysWhatItLeaves) {
@@ -323,6 +364,157 @@ TEST(CliPrompt, EndOfInputBeforeTheEraseSendsNothing) {
     EXPECT_NE(err.find("stopped at the prompt (end of input): nothing was sent"), std::string::npos)
         << err;
     EXPECT_EQ(Slurp(pic), before) << "the PIC was erased before the question";
+}
+
+// A run whose controlling terminal is `terminal` (a session of its own), its
+// stdin that terminal and its stderr the file `errPath`: the operator at a
+// terminal whose messages go to a log.
+Running StartOnTerminal(const std::vector<std::string>& args, const Terminal& terminal,
+                        const std::string& errPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, terminal.path.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    std::vector<std::string> store{TAVLO_CLI_PATH};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : store) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    Running running;
+    running.errPath = errPath;
+    EXPECT_EQ(
+        posix_spawn(&running.pid, TAVLO_CLI_PATH, &actions, &attributes, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return running;
+}
+
+// What the terminal showed, read until `shown` is in it (or 20 s passed).
+std::string AwaitOnTerminal(const Terminal& terminal, const std::string& shown) {
+    std::string screen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const int flags = ::fcntl(terminal.master, F_GETFL);
+    ::fcntl(terminal.master, F_SETFL, flags | O_NONBLOCK);
+    while (screen.find(shown) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        char buffer[256];
+        const ssize_t got = ::read(terminal.master, buffer, sizeof buffer);
+        if (got > 0) {
+            screen.append(buffer, static_cast<size_t>(got));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ::fcntl(terminal.master, F_SETFL, flags);
+    return screen;
+}
+
+bool StillRunning(const Running& run) {
+    int status = 0;
+    return ::waitpid(run.pid, &status, WNOHANG) == 0;
+}
+
+// Only Enter on an empty line goes on: n stops with exit 7 and what was sent,
+// anything else is asked again, a line typed before the question answers
+// nothing, and a terminal that hangs up is a stop (129). The question is seen
+// on the terminal although stderr goes to a log.
+TEST(CliPrompt, OnlyEnterAloneGoesOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> typed;  // each once the prompt (or its repeat) shows
+        bool hangUp;                     // then the terminal hangs up
+        int code;
+        const char* said;
+        bool programmed;
+    };
+    const Case cases[] = {
+        {"Enter", {"\n"}, false, 0, "programmed 16 words", true},
+        {"N", {"n\n"}, false, 7, "stopped at the prompt (answered no): nothing was sent", false},
+        {"NonInCapitals", {"NON\n"}, false, 7, "(answered no): nothing was sent", false},
+        {"NoWaitIsAskedAgain", {"no, wait\n", "no\n"}, false, 7, "(answered no)", false},
+        {"AbcThenEndOfInput",
+         {"abc\n", "\x04"},
+         false,
+         7,
+         "(end of input): nothing was sent",
+         false},
+        {"HangUp", {}, true, 129, "nothing was sent", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = FreshFolder();
+        const std::string pic = folder + "/pic.hex";
+        const std::string hex = folder + "/image.hex";
+        PutFile(hex, Image(16), 0644);
+        ASSERT_EQ(RunCli({"--simulate=" + pic, "erase"}).code, 0);
+        const std::string before = Slurp(pic);
+
+        Terminal terminal;
+        const Running run =
+            StartOnTerminal({"--simulate=" + pic, "--no-progress", "write", "--no-verify", hex},
+                            terminal, folder + "/err");
+        std::string screen = AwaitOnTerminal(terminal, "press Enter: ");
+        EXPECT_NE(screen.find("Press the board's RESET button now, then press Enter: "),
+                  std::string::npos)
+            << "the question is not on the terminal: " << screen;
+        for (size_t i = 0; i < c.typed.size(); ++i) {
+            ASSERT_EQ(::write(terminal.master, c.typed[i].data(), c.typed[i].size()),
+                      static_cast<ssize_t>(c.typed[i].size()));
+            if (i + 1 < c.typed.size()) {
+                screen = AwaitOnTerminal(terminal, "or type n and Enter to stop: ");
+                EXPECT_NE(screen.find("Press Enter alone to go on"), std::string::npos) << screen;
+            }
+        }
+        if (c.hangUp) {
+            ::close(terminal.master);
+            terminal.master = -1;
+        }
+        EXPECT_EQ(Finish(run), c.code);
+        const std::string err = Slurp(run.errPath);
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_EQ(Slurp(pic) != before, c.programmed) << err;
+    }
+}
+
+// An Enter typed while the HEX file is read and the board looked for answers
+// no prompt: the question waits for an answer given once it is shown.
+TEST(CliPrompt, InputTypedAheadIsDiscarded) {
+    const std::string folder = FreshFolder();
+    const std::string pic = folder + "/pic.hex";
+    const std::string hex = folder + "/image.hex";
+    PutFile(hex, Image(8192), 0644);
+    ASSERT_EQ(RunCli({"--simulate=" + pic, "erase"}).code, 0);
+    const std::string before = Slurp(pic);
+    Terminal terminal;
+    ASSERT_EQ(::write(terminal.master, "\n", 1), 1);  // before the run even starts
+    const Running run =
+        StartOnTerminal({"--simulate=" + pic, "write", hex}, terminal, folder + "/err");
+    AwaitOnTerminal(terminal, "press Enter: ");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(StillRunning(run)) << Slurp(run.errPath);
+    EXPECT_EQ(Slurp(pic), before) << "erased without an answer";
+    ASSERT_EQ(::write(terminal.master, "n\n", 2), 2);
+    EXPECT_EQ(Finish(run), 7);
+}
+
+// write - and verify - at a terminal: the HEX text would take the terminal's
+// input up to its end, and the prompt after it could not be answered.
+TEST(CliPrompt, HexFromTheTerminalNeedsYes) {
+    const std::string folder = FreshFolder();
+    for (const char* command : {"write", "verify"}) {
+        SCOPED_TRACE(command);
+        const Terminal terminal;
+        const Running run = Start({"--simulate=" + folder + "/pic.hex", command, "-"}, "/dev/null",
+                                  folder + "/err", -1, terminal.path);
+        EXPECT_EQ(Finish(run), 1);
+        EXPECT_NE(Slurp(run.errPath).find("give --yes"), std::string::npos) << Slurp(run.errPath);
+    }
 }
 
 // With --json, the runs a stop or a prompt ends are one document too, its error
@@ -452,42 +644,68 @@ TEST(CliOutput, AFullStdoutIsExit5) {
     }
 }
 
-// Standard output named as a path is written where the shell opened it: a
-// file appended to keeps what it held, and a long name behind /proc's link is
-// not cut short; nothing else is made beside it.
+// Standard output named as a path is written where the shell opened it,
+// known by what it is (the same open file), not by its spelling: a file
+// appended to keeps what it held, and a long name behind /proc's link is not
+// cut short; nothing else is made beside it. With --json both would share
+// stdout: refused, whatever the name.
 TEST(CliOutput, StandardOutputByNameIsWrittenWhereTheShellOpenedIt) {
     struct Case {
         const char* name;
-        const char* output;  // -o
-        const char* redirect;
+        std::string output;    // -o; FILE stands for the file's own path
+        const char* redirect;  // FILE stands for the file
         std::string fileName;
         std::string before;
     };
     const std::string backup = ":08000000FF3FFF3FFF3FFF3F00\n:00000001FF\n";
     for (const Case& c :
-         {Case{"DevStdoutAppended", "/dev/stdout", ">>", "log.txt", "kept\n"},
-          Case{"DevFdTruncated", "/dev/fd/1", ">", "out.hex", "old\n"},
-          Case{"ProcLinkToALongName", "/proc/self/fd/1", ">",
-               "a-name-longer-than-the-sixty-four-characters-the-proc-link-says-it-has.hex", ""}}) {
+         {Case{"DevStdoutAppended", "/dev/stdout", ">> FILE", "log.txt", "kept\n"},
+          Case{"DevFdTruncated", "/dev/fd/1", "> FILE", "out.hex", "old\n"},
+          Case{"ProcLinkToALongName", "/proc/self/fd/1", "> FILE",
+               "a-name-longer-than-the-sixty-four-characters-the-proc-link-says-it-has.hex", ""},
+          Case{"ThreadSelfAppended", "/proc/thread-self/fd/1", ">> FILE", "log.txt", "kept\n"},
+          Case{"DotInTheFdFolderAppended", "/proc/self/fd/./1", ">> FILE", "log.txt", "kept\n"},
+          Case{"DescriptorThreeOnStdout", "/dev/fd/3", ">> FILE 3>&1", "log.txt", "kept\n"},
+          Case{"TheFileItselfAppended", "FILE", ">> FILE", "log.txt", "kept\n"}}) {
         SCOPED_TRACE(c.name);
         const std::string folder = FreshFolder();
         const std::string file = folder + "/" + c.fileName;
+        const auto spelled = [&file](std::string text) {
+            for (size_t at = text.find("FILE"); at != std::string::npos; at = text.find("FILE")) {
+                text.replace(at, 4, file);
+            }
+            return text;
+        };
         PutFile(file, c.before, 0644);
         const std::string command = std::string(TAVLO_CLI_PATH) +
-                                    " --simulate --yes read --words 4 -o " + c.output + " " +
-                                    c.redirect + " " + file + " 2>" + folder + "/err";
-        const int status = std::system(command.c_str());
+                                    " --simulate --yes read --words 4 -o " + spelled(c.output) +
+                                    " " + spelled(c.redirect) + " 2>" + folder + "/err";
+        int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << Slurp(folder + "/err");
-        const std::string expected = std::string(c.redirect) == ">>" ? c.before + backup : backup;
-        EXPECT_EQ(Slurp(file), expected);
+        const bool appended = std::string(c.redirect).rfind(">>", 0) == 0;
+        EXPECT_EQ(Slurp(file), appended ? c.before + backup : backup);
         EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"err", c.fileName}));
+
+        PutFile(file, c.before, 0644);
+        const std::string json = std::string(TAVLO_CLI_PATH) +
+                                 " --simulate --json read --words 4 -o " + spelled(c.output) + " " +
+                                 spelled(c.redirect) + " 2>" + folder + "/err";
+        status = std::system(json.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1) << Slurp(folder + "/err");
+        EXPECT_NE(Slurp(folder + "/err").find("and --json exclude each other"), std::string::npos)
+            << Slurp(folder + "/err");
     }
-    // With --json both would share stdout: refused, whatever its name.
-    const CliRun run = RunCli({"--simulate", "--json", "read", "-o", "/dev/stdout"});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("-o /dev/stdout and --json exclude each other"), std::string::npos)
-        << run.err;
+}
+
+// A new output file where none can be made (a read-only file system, a
+// folder that takes no file) is refused before the board is looked for.
+TEST(CliOutput, AFolderThatTakesNoNewFileIsRefusedBeforeTheBoard) {
+    const CliRun run =
+        RunCli({"--simulate", "--simulate-fault=no-board", "read", "-o", "/proc/self/new.hex"});
+    EXPECT_EQ(run.code, 5) << run.err;
+    EXPECT_NE(run.err.find("cannot write /proc/self/new.hex"), std::string::npos) << run.err;
 }
 
 // A stop while the run waits on a pipe: for the HEX text on its standard input,

@@ -98,6 +98,8 @@ TEST_F(CliScript, JsonForEachCommandWithItsFields) {
     EXPECT_EQ(saved["verified"], true);
 
     ASSERT_EQ(Json({Simulate(), "erase"}, 0)["erased"], true);
+    // Sent and not answered: whether the PIC is erased, nobody knows.
+    EXPECT_TRUE(Json({Simulate(), "--simulate-fault=unplug", "erase"}, 3)["erased"].is_null());
     // Every difference, not the first ten.
     const json verify = Json({Simulate(), "verify", m_sample}, 4);
     EXPECT_EQ(verify["error"]["code"], 4);
@@ -145,12 +147,30 @@ TEST_F(CliScript, JsonErrorsKeepTheExitCode) {
 TEST_F(CliScript, CheckNeedsNoBoard) {
     const CliRun text = RunCli({"check", m_sample});
     ASSERT_EQ(text.code, 0) << text.err;
-    EXPECT_EQ(text.out, "words: 8\nrecords: 2\nranges: 0x0000-0x0007\nchecksum: 0x202B\n");
+    EXPECT_EQ(text.out,
+              "words: 8\nrecords: 2\nranges: 0x0000-0x0007\nchecksum: 0x202B\npassed over: none\n");
 
     const json document = Json({"check", "-"}, 0, m_sample);
     EXPECT_EQ(document["file"], "-");
     EXPECT_EQ(document["ranges"], json::parse(R"([{"first":0,"last":7}])"));
     EXPECT_EQ(document["checksum"], kSampleChecksum);
+    EXPECT_EQ(document["passed_over"], json::array());
+}
+
+// The lines that are not records are passed over, and check names them.
+TEST_F(CliScript, CheckNamesTheLinesPassedOver) {
+    const std::string commented = Keep(TempName("script_commented.hex"));
+    std::FILE* file = std::fopen(commented.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("; v1\n# v2\n\n:080000000100020003000400EE\n; a\n; b\n; c\n; d\n:00000001FF\n",
+               file);
+    std::fclose(file);
+    const CliRun text = RunCli({"check", commented});
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_NE(text.out.find("\npassed over: 6 lines not a record (lines 1, 2, 5, 6, 7, ...)\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(Json({"check", commented}, 0)["passed_over"], json::parse("[1,2,5,6,7,8]"));
 }
 
 // A pipe has no size: standard input is read up to the cap and no further.

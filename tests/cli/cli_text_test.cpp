@@ -51,6 +51,13 @@ TEST(CheckNumber, SaysWhichOptionAndWhy) {
               "--steps: 0 is out of range 1 to 128");
     EXPECT_EQ(CheckNumber("--from", "x1", true, 0, 10).error,
               "--from: 'x1' is not a number (decimal, or hexadecimal with 0x)");
+    // Past 64 bits a number is out of range like any other, never wrapped.
+    EXPECT_EQ(CheckNumber("--repeat", "18446744073709551616", false, 0, 4294967295).error,
+              "--repeat: 18446744073709551616 is out of range 0 to 4294967295");
+    EXPECT_EQ(CheckNumber("--from", "0x10000000000000000", true, 0, 0x2007).error,
+              "--from: 0x10000000000000000 is out of range 0x0000 to 0x2007");
+    EXPECT_EQ(CheckNumber("--motors", "4294967297", false, 0, 255).error,
+              "--motors: 4294967297 is out of range 0 to 255");
     // A long value is cut: the message stays readable.
     EXPECT_EQ(CheckNumber("--steps", std::string(5000, 'x'), false, 1, 128).error,
               "--steps: '" + std::string(37, 'x') + "...' is not a decimal number");

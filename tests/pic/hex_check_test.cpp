@@ -68,8 +68,16 @@ const LineCase kLineCases[] = {
     {"DeleteInAComment", "; a\x7F\n", R::ControlCharacter},
     {"RecordThatLostItsColon", " 0400100012345678D8\r\n", R::MissingColon},
     {"EndRecordThatLostItsColon", "00000001FF\n", R::MissingColon},
-    {"DigitsWithAWrongChecksumAreText", "0400100012345678D9\n", R::None},
-    {"DigitsTooShortForARecordAreText", "1234\n", R::None},
+    {"DigitsWithAWrongChecksum", "0400100012345678D9\n", R::HexDigitsOnly},
+    {"DigitsTooShortForARecord", "1234\n", R::HexDigitsOnly},
+    {"SemicolonForTheColon", ";0400100012345678D8\n", R::ColonReplaced},
+    {"LetterForTheColonWrongChecksum", " X0400100012345678D9\r\n", R::ColonReplaced},
+    {"FullWidthColon", "\xEF\xBC\x9A00000001FF\n", R::ColonReplaced},
+    {"ByteOrderMarkInsideTheFile", "\xEF\xBB\xBF:0400100012345678D8\n", R::BehindByteOrderMark},
+    {"BlanksAroundAByteOrderMark", " \xEF\xBB\xBF :00000001FF\n", R::BehindByteOrderMark},
+    {"CommentWithDigitsIsText", "; 0400100012345678D8\n", R::None},
+    {"WordThatIsNotARecordIsText", "#define X 1\n", R::None},
+    {"BlankLine", " \t\r\n", R::None},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, CheckHexLineTest, ::testing::ValuesIn(kLineCases),
@@ -117,8 +125,11 @@ const FileCase kFileCases[] = {
     {"RefusedEvenAfterTheEnd", ":00000001FF\n:02001100AABB88\n", R::OddAddress, 2},
     // A long line counts once; its pieces are checked as the reader takes them.
     {"LongLineCountsOnce", kLongComment + "\n:0400100012345678D9\n", R::BadChecksum, 2},
-    {"RecordHiddenInALongLine", std::string(1023, ';') + ":01000200CC31\n:00000001FF\n",
-     R::OddByteCount, 1},
+    // A line is read whole: a record at the end of a long comment is part of the comment.
+    {"RecordHiddenInALongLine", std::string(1023, ';') + ":01000200CC31\n:00000001FF\n", R::NoWords,
+     0},
+    {"DamagedRecordAfterALongComment",
+     std::string(5000, ';') + "\n:0400100012345678D8\n;00000001FF\n", R::ColonReplaced, 3},
     {"OverlongRecordLine", ":0400100012345678D8" + std::string(2000, '0') + "\n", R::TrailingText,
      1},
     {"Empty", "", R::NoRecord, 0},
@@ -129,6 +140,14 @@ const FileCase kFileCases[] = {
     // The mark is passed over, not the record behind it.
     {"ByteOrderMarkBeforeABadRecord", "\xEF\xBB\xBF:0400100012345678D9\n:00000001FF\n",
      R::BadChecksum, 1},
+    {"ByteOrderMarkThenBlanksBeforeARecord", "\xEF\xBB\xBF  :0400100012345678D8\n:00000001FF\n",
+     R::None, 0},
+    {"SecondByteOrderMarkAtTheStart", "\xEF\xBB\xBF\xEF\xBB\xBF:0400100012345678D8\n:00000001FF\n",
+     R::BehindByteOrderMark, 1},
+    {"ByteOrderMarkOfAJoinedFile",
+     "\xEF\xBB\xBF:0400100012345678D8\n\xEF\xBB\xBF:02001400AABB85\n:00000001FF\n",
+     R::BehindByteOrderMark, 2},
+    {"EndRecordDamaged", ":0400100012345678D8\nX00000001FF\n", R::ColonReplaced, 2},
     {"IndentedRecordsOnly", "  :0400100012345678D8\n\t:00000001FF\n", R::None, 0},
     {"LineOverwrittenWithNuls", ":0400100012345678D8\n" + std::string(19, '\0') + "\n:00000001FF\n",
      R::ControlCharacter, 2},
@@ -363,7 +382,40 @@ TEST(HexCheckMessageTest, LinesThatLostTheirPlaceInBothLanguages) {
     EXPECT_EQ(HexCheckMessage({R::AfterEnd, 9}),
               "Fichier HEX refusé.\r\n\r\nLigne 9 : enregistrement après l'enregistrement de fin "
               "de fichier.");
-    EXPECT_EQ(HexCheckMessageEnglish({R::AfterEnd, 9}), "after the end record, line 9");
+    EXPECT_EQ(HexCheckMessageEnglish({R::AfterEnd, 9}), "line 9: a record after the end record");
+}
+
+TEST(HexCheckMessageTest, DisguisedRecordsSayWhatTheyLookLikeInBothLanguages) {
+    HexCheckResult semicolon{R::ColonReplaced, 7};
+    semicolon.lookalike = ";";
+    EXPECT_EQ(HexCheckMessageEnglish(semicolon), "line 7: a record with ';' in place of its ':'");
+    EXPECT_EQ(
+        HexCheckMessage(semicolon),
+        "Fichier HEX refusé.\r\n\r\nLigne 7 : enregistrement dont le « : » est devenu « ; ».");
+    HexCheckResult byte{R::ColonReplaced, 2};
+    byte.lookalike = "\xFF";
+    EXPECT_EQ(HexCheckMessageEnglish(byte),
+              "line 2: a record with the byte 0xFF in place of its ':'");
+    EXPECT_EQ(HexCheckMessage(byte),
+              "Fichier HEX refusé.\r\n\r\nLigne 2 : enregistrement dont le « : » est devenu "
+              "l'octet 0xFF.");
+    EXPECT_EQ(HexCheckMessageEnglish({R::HexDigitsOnly, 3}),
+              "line 3: a line of hexadecimal digits only, without a record's ':'");
+    EXPECT_EQ(HexCheckMessageEnglish({R::BehindByteOrderMark, 4}),
+              "line 4: a record behind a byte-order mark that does not begin the file");
+    // The check gives the character as the file has it.
+    const HexCheckResult found = CheckHexText(":0400100012345678D8\n\xEF\xBC\x9A00000001FF\n");
+    EXPECT_EQ(found.reason, R::ColonReplaced);
+    EXPECT_EQ(found.lookalike, "\xEF\xBC\x9A");
+}
+
+TEST(HexPassedOverTest, CommentLinesAreCountedBlankLinesAreNot) {
+    HexImage image;
+    ASSERT_TRUE(LoadHexImageText("; made by hand\n\n:0400100012345678D8\n  \n# v2\n:00000001FF\n"
+                                 "; end\n",
+                                 image)
+                    .Ok());
+    EXPECT_EQ(image.passedOver, (std::vector<uint64_t>{1, 5, 7}));
 }
 
 // The simulated PIC's memory file is not meant for the PIC: an end record alone
@@ -374,7 +426,8 @@ TEST(HexCheckNoWordsTest, OnlyFilesMeantForThePicNeedWords) {
 }
 
 TEST(HexCheckMessageTest, EveryReasonHasAText) {
-    for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::AfterEnd); ++r) {
+    for (int r = static_cast<int>(R::CannotOpen); r <= static_cast<int>(R::BehindByteOrderMark);
+         ++r) {
         const HexCheckReason reason = static_cast<HexCheckReason>(r);
         EXPECT_NE(std::string(HexCheckReasonText(reason)), "") << r;
         EXPECT_NE(std::string(HexCheckReasonTextEnglish(reason)), "") << r;
