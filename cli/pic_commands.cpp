@@ -163,6 +163,9 @@ int RunRead(Context& context, const ReadOptions& options) {
         ops::Result result;
         {
             CliHost host(false, context.settings.progress, "words");
+            if (!options.output.empty()) {
+                host.CountBackupWordsFrom(first);  // the words the file will hold
+            }
             result = ops::ReadRange(first, count, words, host);
         }
         if (!result.Ok()) {
@@ -406,6 +409,7 @@ int RunBlankCheck(Context& context) {
         ops::Result result;
         {
             CliHost host(false, context.settings.progress, "words");
+            host.CountBackupWordsFrom(0);  // the words the check counts
             result = ops::ReadRange(0, kPicMemoryEnd, read, host);
         }
         if (!result.Ok()) {

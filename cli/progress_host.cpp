@@ -6,6 +6,7 @@
 #include "base/file_io.h"
 #include "cli/cli_text.h"
 #include "cli/interrupt.h"
+#include "pic/pic_memory_map.h"
 #include "transport/wait_stop.h"
 
 namespace tavlo::cli {
@@ -33,6 +34,10 @@ void CliHost::Pause(uint32_t millis) {
 }
 
 bool CliHost::Progress(uint64_t done, uint64_t total) {
+    if (m_backupOnly) {
+        done = BackupWordsIn(m_backupFirst, done);
+        total = BackupWordsIn(m_backupFirst, total);
+    }
     g_lastProgress = {done, total, m_unit};
     m_lastDone = done;
     if (StopSignal() != 0) {

@@ -22,6 +22,12 @@ public:
     void Pause(uint32_t millis) override;
     bool Progress(uint64_t done, uint64_t total) override;
     void EndProgress();
+    // From now on the words are counted as a backup keeps them, the first read
+    // at `first`: the line then counts what the file and the result count.
+    void CountBackupWordsFrom(uint32_t first) {
+        m_backupOnly = true;
+        m_backupFirst = first;
+    }
     // The units done when Progress was last told, drawn or not.
     uint64_t LastDone() const { return m_lastDone; }
 
@@ -32,6 +38,8 @@ private:
     bool m_drawn = false;
     uint64_t m_lastStep = UINT64_MAX;
     uint64_t m_lastDone = 0;
+    bool m_backupOnly = false;
+    uint32_t m_backupFirst = 0;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 

@@ -35,6 +35,20 @@ constexpr bool IsBackupWord(uint32_t address) {
 }
 inline constexpr uint32_t kPicBackupWordCount = kPicProgramWords + kPicIdWords + 1;
 
+// How many of the `count` words from `first` on a backup keeps: a read of
+// the whole memory counts 8197 words kept of the 8200 it reads.
+constexpr uint64_t BackupWordsIn(uint64_t first, uint64_t count) {
+    const uint64_t end = first + count;
+    const uint64_t gapFirst = kPicConfigBase + kPicIdWords;
+    const uint64_t gapEnd = kPicConfigWordAddress;
+    const uint64_t lo = first > gapFirst ? first : gapFirst;
+    const uint64_t hi = end < gapEnd ? end : gapEnd;
+    const uint64_t inGap = hi > lo ? hi - lo : 0;
+    const uint64_t pastFirst = first > kPicMemoryEnd ? first : kPicMemoryEnd;
+    const uint64_t past = end > pastFirst ? end - pastFirst : 0;
+    return count - inGap - past;
+}
+
 // The backup's words in address order.
 inline std::vector<uint32_t> BackupWordAddresses() {
     std::vector<uint32_t> addresses;

@@ -179,6 +179,15 @@ TEST_F(CliEndToEnd, ReadVerifyComparesTheWordsWritten) {
     }
 }
 
+// The progress line counts what the result counts: the words a backup keeps
+// (8197), not the 8200 addresses read.
+TEST_F(CliEndToEnd, ReadProgressCountsTheWordsKept) {
+    const CliRun run = RunCli({Simulate(), "--progress", "read", "-o", Keep(TempName("kept.hex"))});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find("8197/8197"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("8200"), std::string::npos) << run.err;
+}
+
 struct ExitCase {
     const char* name;
     std::vector<std::string> args;

@@ -333,10 +333,10 @@ TEST(CliSignal, AStopAfterTheWorkChangesNothing) {
     const std::string folder = FreshFolder();
     const std::string pic = folder + "/pic.hex";
     const std::string backup = folder + "/backup.hex";
-    // The last progress line (8200 of 8200) comes after the last exchange.
+    // The last progress line (8197 of 8197) comes after the last exchange.
     const Running run = StartAndStop(
         {"--simulate=" + pic, "--simulate-fault=slow", "--progress", "read", "-o", backup},
-        folder + "/err", "8200/8200", SIGINT);
+        folder + "/err", "8197/8197", SIGINT);
     EXPECT_EQ(Finish(run), 0) << Slurp(run.errPath);
     HexImage image;
     EXPECT_TRUE(LoadHexImage(backup, image).Ok());

@@ -72,7 +72,10 @@ const LineCase kLineCases[] = {
     {"DigitsTooShortForARecord", "1234\n", R::HexDigitsOnly},
     {"SemicolonForTheColon", ";0400100012345678D8\n", R::ColonReplaced},
     {"LetterForTheColonWrongChecksum", " X0400100012345678D9\r\n", R::ColonReplaced},
-    {"FullWidthColon", "\xEF\xBC\x9A00000001FF\n", R::ColonReplaced},
+    {"FullWidthColon",
+     "\xEF\xBC\x9A"
+     "00000001FF\n",
+     R::ColonReplaced},
     {"ByteOrderMarkInsideTheFile", "\xEF\xBB\xBF:0400100012345678D8\n", R::BehindByteOrderMark},
     {"BlanksAroundAByteOrderMark", " \xEF\xBB\xBF :00000001FF\n", R::BehindByteOrderMark},
     {"CommentWithDigitsIsText", "; 0400100012345678D8\n", R::None},
@@ -404,7 +407,9 @@ TEST(HexCheckMessageTest, DisguisedRecordsSayWhatTheyLookLikeInBothLanguages) {
     EXPECT_EQ(HexCheckMessageEnglish({R::BehindByteOrderMark, 4}),
               "line 4: a record behind a byte-order mark that does not begin the file");
     // The check gives the character as the file has it.
-    const HexCheckResult found = CheckHexText(":0400100012345678D8\n\xEF\xBC\x9A00000001FF\n");
+    const HexCheckResult found = CheckHexText(
+        ":0400100012345678D8\n\xEF\xBC\x9A"
+        "00000001FF\n");
     EXPECT_EQ(found.reason, R::ColonReplaced);
     EXPECT_EQ(found.lookalike, "\xEF\xBC\x9A");
 }

@@ -7,6 +7,7 @@
 
 #include "pic/hex_test_files.h"
 #include "pic/hex_writer.h"
+#include "pic/pic_memory_map.h"
 
 namespace tavlo {
 namespace {
@@ -178,3 +179,19 @@ TEST(FormatHexWordsTest, RoundTripsASparseSetOfWords) {
 
 }  // namespace
 }  // namespace tavlo
+
+// The words a backup keeps of a run of addresses: the three the PIC lacks
+// (0x2004-0x2006) and anything past the configuration word are not counted.
+TEST(BackupWordsIn, CountsOnlyTheWordsABackupKeeps) {
+    struct Case {
+        const char* name;
+        uint64_t first, count, kept;
+    };
+    for (const Case& c :
+         {Case{"WholeMemory", 0, 0x2008, 8197}, Case{"ProgramMemoryOnly", 0, 0x2000, 0x2000},
+          Case{"IdWordsAndConfig", 0x2000, 8, 5}, Case{"InsideTheGap", 0x2005, 1, 0},
+          Case{"PastTheConfigWord", 0x2007, 4, 1}, Case{"Nothing", 0x100, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tavlo::BackupWordsIn(c.first, c.count), c.kept);
+    }
+}

@@ -86,6 +86,9 @@ public:
             case hid::WaitResult::Failed:
                 m_note("< failed");
                 break;
+            case hid::WaitResult::Stopped:
+                m_note("< stopped");
+                break;
         }
         return result;
     }
