@@ -35,6 +35,7 @@ constexpr const char* kVerifyPicItem = "Vérifier le PIC avec un fichier HEX..."
 constexpr const char* kShowPicMemoryItem = "Afficher la mémoire du PIC...";
 constexpr const char* kSaveLogItem = "Enregistrer le journal...";
 constexpr const char* kSaveLogCaption = "Enregistrer le journal";
+constexpr const char* kSaveLogCancelledLine = "Enregistrement du journal annulé";
 constexpr const char* kBoardInUseText = "L'interface KOTAR est utilisée par un autre programme...";
 }  // namespace
 
@@ -218,6 +219,7 @@ void CtavloDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CtavloDlg::OnSaveLog() {
     const auto chosen = m_ui.ChooseSaveFile("Fichier texte", "*.txt", kSaveLogCaption);
     if (!chosen) {
+        AppendLog(kSaveLogCancelledLine);
         return;
     }
     // A name without an extension gets ".txt", so that any editor opens it.
@@ -226,11 +228,13 @@ void CtavloDlg::OnSaveLog() {
         path += ".txt";
     }
     if (!ConfirmReplace(m_ui, path, kSaveLogCaption)) {
+        AppendLog(kSaveLogCancelledLine);
         return;
     }
     const std::string name = QFileInfo(FromUtf8(path)).fileName().toStdString();
     std::string reason;
     if (!WriteFileAtomically(path, m_logList->AllText().toStdString(), reason)) {
+        AppendLog("Échec de l'écriture : journal non enregistré");
         m_ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveLogCaption,
                       BoxIcon::Exclamation, BoxButtons::Ok});
         return;
@@ -255,7 +259,7 @@ bool CtavloDlg::UpdateData(bool saveAndValidate) {
     const Field fields[] = {
         {res::kIdSteps, &m_steps, {true, 1, 128}},
         {res::kIdTempo, &m_tempo, {true, 1, 127}},
-        {res::kIdMotors, &m_motors, {}},
+        {res::kIdMotors, &m_motors, {true, 0, 255}},  // one byte on the wire
         {res::kIdCutRepeat, &m_cutRepeat, {}},
     };
     for (const Field& field : fields) {
@@ -264,7 +268,11 @@ bool CtavloDlg::UpdateData(bool saveAndValidate) {
             edit->setText(QString::number(*field.member));
             continue;
         }
-        const FieldOutcome outcome = SaveField(edit->text().toStdString(), field.check);
+        const QString text = edit->text();
+        const FieldOutcome outcome =
+            SaveField(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                          static_cast<size_t>(text.size())),
+                      field.check);
         if (outcome.value) {
             *field.member = *outcome.value;
         }

@@ -15,8 +15,9 @@
 namespace tavlo::test {
 namespace {
 
-constexpr const char* kNotANumber = "Please enter a positive integer.";
-constexpr const char* kStepsRange = "Please enter an integer between 1 and 128.";
+constexpr const char* kNotANumber = "Veuillez entrer un entier positif.";
+constexpr const char* kStepsRange = "Veuillez entrer un entier compris entre 1 et 128.";
+constexpr const char* kMotorsRange = "Veuillez entrer un entier compris entre 0 et 255.";
 constexpr const char* kNormalPrompt = "Mettez le cavalier en position normale";
 
 struct Button {
@@ -56,6 +57,14 @@ const Input kInputs[] = {
     {"RepeatNotANumber", "40", "7", "92", "x5", kNotANumber, res::kIdCutRepeat, "1", 40, 7, 92, 1},
     {"StepsOutOfRange", "500", "7", "92", "3", kStepsRange, res::kIdSteps, "40", 500, 20, 255, 1},
     {"MotorsEmpty", "40", "7", "", "3", kNotANumber, res::kIdMotors, "92", 40, 7, 255, 1},
+    // One byte on the wire: 300 would move other motors than the ones typed.
+    {"MotorsPastOneByte", "40", "7", "300", "3", kMotorsRange, res::kIdMotors, "44", 40, 7, 300, 1},
+    // Past 32 bits: never the value modulo 2^32 (1 step, 1 repetition).
+    {"StepsPast32Bits", "4294967297", "7", "92", "3", kStepsRange, res::kIdSteps, "1", 96, 20, 255,
+     1},
+    {"RepeatPast32Bits", "40", "7", "92", "4294967297", kNotANumber, res::kIdCutRepeat, "1", 40, 7,
+     92, 1},
+    {"RepeatNegative", "40", "7", "92", "-1", kNotANumber, res::kIdCutRepeat, "1", 40, 7, 92, 1},
 };
 
 template <size_t N>
