@@ -12,10 +12,13 @@
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <set>
 
+#include "app/about_dlg.h"
 #include "app/hex_file_choice.h"
 #include "app/pic_file_texts.h"
 #include "app/qt_text.h"
@@ -35,6 +39,7 @@ namespace tavlo {
 namespace {
 
 constexpr const char* kWindowCaption = "Mémoire du PIC";
+constexpr const char* kSaveCaption = "Sauvegarde du PIC";
 constexpr uint16_t kBlankWord = 0x3FFF;
 
 QString Hex4(uint32_t value) {
@@ -65,6 +70,60 @@ QColor DimmedText() {
 
 QString Count(size_t count) {
     return QString::number(static_cast<qulonglong>(count));
+}
+
+// A differing word keeps its colours when it is the current or a selected cell:
+// some styles paint the selection over a cell's own background (Windows' a pale
+// grey), which would leave the difference F3 landed on looking like any other
+// word. The selection is drawn as a frame in the palette's highlight instead.
+class DifferenceDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!(option.state & QStyle::State_Selected) || !index.data(Qt::BackgroundRole).isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
+        painter->restore();
+    }
+};
+
+// How much a reason for the notice weighs: the notice names the heaviest one
+// until the PIC is read again (an erase is not hidden by the reads after it).
+int Weight(PicEvent event) {
+    switch (event) {
+        case PicEvent::Erased:
+            return 2;
+        case PicEvent::Programmed:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+// "l'effacement du PIC" and its kin: what the words shown were read before.
+const char* StaleWhat(PicEvent event) {
+    switch (event) {
+        case PicEvent::Erased:
+            return "l'effacement du PIC";
+        case PicEvent::Programmed:
+            return "la programmation du PIC";
+        case PicEvent::Saved:
+            return "la sauvegarde du PIC, qui a lu d'autres mots";
+        case PicEvent::Verified:
+            return "la vérification du PIC, qui a lu d'autres mots";
+        case PicEvent::Read:
+            return "la lecture du PIC, qui a lu d'autres mots";
+    }
+    return "";
 }
 
 }  // namespace
@@ -177,12 +236,27 @@ QVariant CPicMemoryModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation == Qt::Horizontal) {
         return QStringLiteral("+%1").arg(section);
     }
-    // Each row by its first word's address, written as the address field takes it.
-    return Address(*AddressOf(index(section, 0)));
+    // Each row by its first word's address, written as the address field takes it;
+    // the last two rows say what their words are.
+    const QString address = Address(*AddressOf(index(section, 0)));
+    if (section == kIdRow) {
+        return QStringLiteral("ID ") + address;
+    }
+    if (section == kConfigRow) {
+        return QStringLiteral("Config ") + address;
+    }
+    return address;
 }
 
 Qt::ItemFlags CPicMemoryModel::flags(const QModelIndex& index) const {
     return AddressOf(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void CPicMemoryModel::ClearComparison() {
+    beginResetModel();
+    m_fileWords.clear();
+    m_differences.clear();
+    endResetModel();
 }
 
 const std::vector<uint32_t>& CPicMemoryModel::Compare(
@@ -207,51 +281,54 @@ const std::vector<uint32_t>& CPicMemoryModel::Compare(
 // --- the texts ----------------------------------------------------------------
 
 QString StaleText(PicEvent event) {
-    const char* what = "";
-    switch (event) {
-        case PicEvent::Erased:
-            what = "l'effacement du PIC";
-            break;
-        case PicEvent::Programmed:
-            what = "la programmation du PIC";
-            break;
-        case PicEvent::Saved:
-            what = "la sauvegarde du PIC, qui a lu d'autres mots";
-            break;
-        case PicEvent::Verified:
-            what = "la vérification du PIC, qui a lu d'autres mots";
-            break;
-        case PicEvent::Read:
-            what = "la lecture du PIC, qui a lu d'autres mots";
-            break;
-    }
     return QStringLiteral("Contenu lu avant %1 : relire pour le mettre à jour")
-        .arg(QString::fromUtf8(what));
+        .arg(QString::fromUtf8(StaleWhat(event)));
+}
+
+std::string StaleSaveQuestion(PicEvent event) {
+    return std::string("Le contenu affiché a été lu avant ") + StaleWhat(event) +
+           ". L'enregistrer quand même ?";
+}
+
+std::string StaleSavedLine(PicEvent event, const std::string& fileName) {
+    // A reason that ends in its own clause is closed by a comma.
+    const std::string what = StaleWhat(event);
+    const bool clause = what.find(',') != std::string::npos;
+    return "Contenu lu avant " + what + (clause ? ", " : " ") + "enregistré dans " + fileName;
+}
+
+QPoint PlaceBeside(const QRect& main, const QSize& window, const QRect& room) {
+    constexpr int kGap = 8;
+    const int right = main.right() + 1 + kGap;
+    const int left = main.left() - kGap - window.width();
+    int x = 0;
+    if (right + window.width() <= room.right() + 1) {
+        x = right;
+    } else if (left >= room.left()) {
+        x = left;
+    } else if (room.right() - main.right() >= main.left() - room.left()) {
+        x = room.right() + 1 - window.width();  // against the screen's right edge
+    } else {
+        x = room.left();
+    }
+    x = std::max(room.left(), x);
+    const int y = std::clamp(main.top(), room.top(),
+                             std::max(room.top(), room.bottom() + 1 - window.height()));
+    return {x, y};
 }
 
 QString DescribeComparison(size_t fileWords, size_t differing, size_t otherNonBlank,
                            size_t outside) {
-    QString text;
-    if (fileWords == 0) {
-        text = QStringLiteral("Aucun mot du fichier n'est dans la mémoire affichée");
-    } else if (fileWords == 1) {
-        text = differing == 0 ? QStringLiteral("Le mot du fichier est identique")
-                              : QStringLiteral("Le mot du fichier diffère");
-    } else if (differing == 0) {
-        text = QStringLiteral("Les %1 mots du fichier sont identiques").arg(Count(fileWords));
-    } else if (differing == fileWords) {
-        text = QStringLiteral("Les %1 mots du fichier diffèrent").arg(Count(fileWords));
-    } else {
-        text = QStringLiteral("%1 des %2 mots du fichier %3")
-                   .arg(Count(differing), Count(fileWords),
-                        differing == 1 ? QStringLiteral("diffère") : QStringLiteral("diffèrent"));
-    }
+    QString text = fileWords == 0
+                       ? QStringLiteral("Aucun mot du fichier n'est dans la mémoire affichée")
+                       : FromUtf8(ComparisonVerdict(fileWords, differing));
     // The words the file leaves out, unless it names every word shown.
     if (fileWords < BackupWordAddresses().size()) {
-        text += otherNonBlank == 0   ? QStringLiteral(" ; les autres mots du PIC sont vides")
-                : otherNonBlank == 1 ? QStringLiteral(" ; 1 autre mot du PIC n'est pas vide")
-                                     : QStringLiteral(" ; %1 autres mots du PIC ne sont pas vides")
-                                           .arg(Count(otherNonBlank));
+        text += otherNonBlank == 0 ? QStringLiteral(" ; les autres mots du PIC sont vierges")
+                : otherNonBlank == 1
+                    ? QStringLiteral(" ; 1 autre mot du PIC n'est pas vierge")
+                    : QStringLiteral(" ; %1 autres mots du PIC ne sont pas vierges")
+                          .arg(Count(otherNonBlank));
     }
     if (outside == 1) {
         text += QStringLiteral(" (1 mot du fichier hors de la mémoire affichée, non comparé)");
@@ -288,6 +365,7 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_grid->setFont(fixed);
     m_grid->setModel(m_model);
+    m_grid->setItemDelegate(new DifferenceDelegate(m_grid));
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
@@ -299,7 +377,7 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     rows->setFont(fixed);
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(metrics.height() + 6);
-    rows->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("0x0000")) + 16);
+    rows->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("Config 0x0000")) + 16);
     QHeaderView* columns = m_grid->horizontalHeader();
     // The columns share the grid's width (no cell is measured for it).
     columns->setSectionResizeMode(QHeaderView::Stretch);
@@ -346,6 +424,12 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     addAction(rereadKey);
     addAction(nextKey);
     addAction(previousKey);
+    // Help is looked for under F1 here too, as in the main window.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] {
+        CAboutDlg about(this);
+        about.exec();
+    });
     m_stepButtons = {previous, next};
     m_stepKeys = {previousKey, nextKey};
 
@@ -382,15 +466,16 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     layout->addLayout(addressRow);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_status);
+    // Tab follows the rows from the top: "Adr :" goes on to its own button.
+    const std::vector<QWidget*> tabOrder = {rereadButton, compare, previous, next,
+                                            m_address,    goTo,    save,     m_grid};
+    for (size_t i = 0; i + 1 < tabOrder.size(); ++i) {
+        QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
+    }
 
     ShowSummary();
     m_comparison->setText(QStringLiteral("Aucune comparaison"));
-    for (QPushButton* button : m_stepButtons) {
-        button->setEnabled(false);
-    }
-    for (QAction* key : m_stepKeys) {
-        key->setEnabled(false);
-    }
+    EnableStepping(false);
     m_grid->setCurrentIndex(m_model->index(0, 0));
     resize(minimumSizeHint().width(), 560);
 }
@@ -423,6 +508,7 @@ bool PicMemoryWindow::CanStepDifferences() const {
 void PicMemoryWindow::SetWords(std::vector<uint16_t> words) {
     const std::optional<uint32_t> current = CurrentAddress();
     m_model->SetWords(std::move(words));
+    m_staleEvent.reset();
     m_stale->hide();
     m_status->clear();
     ShowSummary();
@@ -434,8 +520,33 @@ void PicMemoryWindow::SetWords(std::vector<uint16_t> words) {
 }
 
 void PicMemoryWindow::NoteChange(PicEvent event) {
-    m_stale->setText(StaleText(event));
+    if (!m_staleEvent || Weight(event) > Weight(*m_staleEvent)) {
+        m_staleEvent = event;
+    }
+    m_stale->setText(StaleText(*m_staleEvent));
     m_stale->show();
+    // A verdict over words the PIC may no longer hold would claim more than was
+    // checked: it waits for the next read.
+    HoldComparison();
+}
+
+void PicMemoryWindow::HoldComparison() {
+    m_model->ClearComparison();
+    EnableStepping(false);
+    if (!m_fileName.empty()) {
+        m_comparison->setText(
+            FromUtf8(m_fileName) +
+            QStringLiteral(" — comparaison après la relecture du PIC (Relire, F5)"));
+    }
+}
+
+void PicMemoryWindow::EnableStepping(bool enabled) {
+    for (QPushButton* button : m_stepButtons) {
+        button->setEnabled(enabled);
+    }
+    for (QAction* key : m_stepKeys) {
+        key->setEnabled(enabled);
+    }
 }
 
 void PicMemoryWindow::NoteRead(const std::vector<HexWord>& read, PicEvent event) {
@@ -514,7 +625,7 @@ void PicMemoryWindow::OnCompare() {
     // beyond the memory shown (data EEPROM of a PIC tool's file, say).
     HexImage image;
     const std::optional<std::string> chosen =
-        ChooseHexImage(m_ui, kWindowCaption, image, false, kCompareChooserTitle);
+        ChooseHexImage(m_ui, kWindowCaption, image, m_log, false, kCompareChooserTitle);
     if (!chosen) {
         return;
     }
@@ -527,6 +638,10 @@ void PicMemoryWindow::OnCompare() {
         } else {
             ++m_fileWordsOutside;
         }
+    }
+    if (m_staleEvent) {
+        HoldComparison();
+        return;
     }
     RunComparison();
 }
@@ -542,12 +657,7 @@ void PicMemoryWindow::RunComparison() {
     m_comparison->setText(
         FromUtf8(m_fileName) + QStringLiteral(" — ") +
         DescribeComparison(m_fileWords.size(), differing, otherNonBlank, m_fileWordsOutside));
-    for (QPushButton* button : m_stepButtons) {
-        button->setEnabled(differing > 0);
-    }
-    for (QAction* key : m_stepKeys) {
-        key->setEnabled(differing > 0);
-    }
+    EnableStepping(differing > 0);
     if (differing > 0) {
         GoTo(m_model->Differences().front());
     }
@@ -591,13 +701,27 @@ void PicMemoryWindow::OnCopy() {
 }
 
 void PicMemoryWindow::OnSave() {
+    // Under the notice the words shown may no longer be the PIC's: the file
+    // would not be a backup of the PIC, and the operator is asked first.
+    if (m_staleEvent &&
+        m_ui.ShowBox({StaleSaveQuestion(*m_staleEvent), kSaveCaption, BoxIcon::Exclamation,
+                      BoxButtons::OkCancel}) != BoxAnswer::Ok) {
+        m_log(kSaveCancelledLine);
+        return;
+    }
     // The dialog menu's save, by its own helpers: the extension added, the
     // question before a file is replaced, the backup's words, the one writer.
     const std::optional<std::string> path = ChooseHexSavePath(m_ui);
-    if (!path || !SaveHexBackup(m_ui, *path, m_model->Words(), m_log)) {
+    if (!path) {
+        m_log(kSaveCancelledLine);
         return;
     }
-    const std::string line = "PIC sauvegardé dans " + HexFileName(*path);
+    if (!SaveHexBackup(m_ui, *path, m_model->Words(), m_log)) {
+        return;
+    }
+    const std::string name = HexFileName(*path);
+    const std::string line =
+        m_staleEvent ? StaleSavedLine(*m_staleEvent, name) : "PIC sauvegardé dans " + name;
     m_log(line);
     m_status->setText(FromUtf8(line));
 }

@@ -13,6 +13,9 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -62,6 +65,8 @@ public:
     // Marks the words that differ from the file's (a file's word per address);
     // the differing addresses, in order.
     const std::vector<uint32_t>& Compare(const std::map<uint32_t, uint16_t>& fileWords);
+    // No word marked, no difference.
+    void ClearComparison();
     const std::vector<uint32_t>& Differences() const { return m_differences; }
 
 private:
@@ -80,6 +85,16 @@ enum class PicEvent {
 };
 // "Contenu lu avant l'effacement du PIC : relire pour le mettre à jour" and its kin.
 QString StaleText(PicEvent event);
+// Before a save of words the PIC may no longer hold: "Le contenu affiché a été lu
+// avant l'effacement du PIC. L'enregistrer quand même ?" and its kin.
+std::string StaleSaveQuestion(PicEvent event);
+// After it: "Contenu lu avant l'effacement du PIC enregistré dans copie.hex".
+std::string StaleSavedLine(PicEvent event, const std::string& fileName);
+
+// Where the memory window goes: beside `main` on the right where `room` has
+// space for it, else on the left, else on the side with more space, moved no
+// further over `main` than it must to stay on the screen.
+QPoint PlaceBeside(const QRect& main, const QSize& window, const QRect& room);
 
 // What a comparison found, as the window says it: of the `fileWords` words the
 // file names in the shown memory `differing` differ; `otherNonBlank` words the
@@ -137,6 +152,9 @@ private:
     void StepDifference(bool forward);
     void ShowSummary();
     void RunComparison();
+    // The comparison put aside until the PIC is read again.
+    void HoldComparison();
+    void EnableStepping(bool enabled);
 
     UiServices& m_ui;
     std::function<void(const std::string&)> m_log;
@@ -150,6 +168,8 @@ private:
     CHexEdit* m_address;
     std::vector<QPushButton*> m_stepButtons;
     std::vector<QAction*> m_stepKeys;
+    // Why the words shown are older than the PIC; none while they are not.
+    std::optional<PicEvent> m_staleEvent;
     // The last file compared: its name and its words, compared again after a new read.
     std::string m_fileName;
     std::map<uint32_t, uint16_t> m_fileWords;
