@@ -705,7 +705,7 @@ void PicMemoryWindow::OnSave() {
     // would not be a backup of the PIC, and the operator is asked first.
     if (m_staleEvent &&
         m_ui.ShowBox({StaleSaveQuestion(*m_staleEvent), kSaveCaption, BoxIcon::Exclamation,
-                      BoxButtons::OkCancel}) != BoxAnswer::Ok) {
+                      BoxButtons::OkCancel, BoxAnswer::Cancel}) != BoxAnswer::Ok) {
         m_log(kSaveCancelledLine);
         return;
     }

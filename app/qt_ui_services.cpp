@@ -94,7 +94,7 @@ BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
     } else {
         box.setEscapeButton(ok);
     }
-    box.setDefaultButton(ok);
+    box.setDefaultButton(cancel && request.defaultButton == BoxAnswer::Cancel ? cancel : ok);
     // The title bar draws the caption in the box's width: a short text would cut
     // it ("Vérification …"). The box sizes itself from its layout, so the room
     // for the whole caption goes into the layout.

@@ -16,6 +16,8 @@ struct BoxRequest {
     std::string caption;
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
+    // The button Enter presses; Cancel only on an OK+Cancel box.
+    BoxAnswer defaultButton = BoxAnswer::Ok;
 };
 
 class MessageBoxService {

@@ -630,6 +630,7 @@ TEST_F(PicMemoryWindowTest, UnderTheNoticeNothingIsOverstated) {
     window.OnSave();
     EXPECT_EQ(ui.boxes.back().text, question);
     EXPECT_EQ(ui.boxes.back().buttons, BoxButtons::OkCancel);
+    EXPECT_EQ(ui.boxes.back().defaultButton, BoxAnswer::Cancel);
     EXPECT_TRUE(ui.saveRequests.empty());
     EXPECT_EQ(Log().back(), "Sauvegarde annulée : aucun fichier écrit");
 

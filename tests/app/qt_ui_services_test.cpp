@@ -124,6 +124,33 @@ TEST(QtBoxTest, WideEnoughForItsWholeCaption) {
     EXPECT_GE(width, title);
 }
 
+// Enter presses the default button: OK unless the box asks for Annuler.
+TEST(QtBoxTest, DefaultButtonAsAsked) {
+    struct Case {
+        const char* name;
+        BoxButtons buttons;
+        BoxAnswer asked;
+        QMessageBox::StandardButton expected;
+    };
+    const Case cases[] = {
+        {"OkBox", BoxButtons::Ok, BoxAnswer::Ok, QMessageBox::Ok},
+        {"OkCancelBox", BoxButtons::OkCancel, BoxAnswer::Ok, QMessageBox::Ok},
+        {"CancelAsked", BoxButtons::OkCancel, BoxAnswer::Cancel, QMessageBox::Cancel},
+        {"CancelAskedWithoutCancel", BoxButtons::Ok, BoxAnswer::Cancel, QMessageBox::Ok},
+    };
+    QtUiServices ui;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox::StandardButton shown = QMessageBox::NoButton;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            shown = box->standardButton(box->defaultButton());
+        });
+        ui.ShowBox({"Question", "Sauvegarde", BoxIcon::None, c.buttons, c.asked});
+        EXPECT_EQ(shown, c.expected);
+    }
+}
+
 struct PlaceCase {
     const char* name;
     std::vector<QRect> buttons;
