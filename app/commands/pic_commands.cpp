@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/hex_file_choice.h"
+#include "app/memory/memory_window_keeper.h"
 #include "app/pic_file_texts.h"
-#include "app/pic_memory_window.h"
 #include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
 #include "base/log_line.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/hex_file_choice.h"
+#include "app/memory/memory_window_keeper.h"
 #include "app/pic_file_texts.h"
-#include "app/pic_memory_window.h"
 #include "app/progress_host.h"
 #include "app/qt_text.h"
 #include "app/tavlo_dlg.h"

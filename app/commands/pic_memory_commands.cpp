@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/memory/memory_window_keeper.h"
+#include "app/memory/pic_memory_window.h"
 #include "app/pic_file_texts.h"
-#include "app/pic_memory_window.h"
 #include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
 #include "base/log_line.h"

@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "app/pic_memory_window.h"
+#include "app/memory/memory_window_keeper.h"
+#include "app/memory/pic_memory_window.h"
 #include "hexedit/hex_edit.h"
 #include "pic/hex_image.h"
 #include "sim/pic_image_file.h"
@@ -97,7 +98,7 @@ TEST_F(PicMemoryWindowTest, ShowsTheWholePicAfterTheGuardAndTheResetPrompt) {
     EXPECT_EQ(window.StaleNotice(), "");
     EXPECT_FALSE(window.CanStepDifferences());
 
-    const CPicMemoryModel& model = window.Model();
+    const PicMemoryModel& model = window.Model();
     EXPECT_EQ(model.rowCount(), 1026);
     EXPECT_EQ(model.columnCount(), 8);
     for (const HexWord& word : kWritten) {
@@ -258,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, PicMemoryGoToTest, ::testing::ValuesIn(kGoTo
 
 TEST_F(PicMemoryWindowTest, EveryRowLabelTypedBackGoesToItsRow) {
     PicMemoryWindow& window = ShowMemory();
-    const CPicMemoryModel& model = window.Model();
+    const PicMemoryModel& model = window.Model();
     for (int row = model.rowCount() - 1; row >= 0; --row) {
         // The address, after the name of the ID and configuration rows.
         const QString label = model.headerData(row, Qt::Vertical).toString().split(' ').last();

@@ -1,19 +1,15 @@
-#include "app/pic_memory_window.h"
+#include "app/memory/pic_memory_window.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBrush>
 #include <QClipboard>
-#include <QColor>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
-#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -23,7 +19,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 #include "app/about_dlg.h"
@@ -40,37 +35,6 @@ namespace {
 
 constexpr const char* kWindowCaption = "Mémoire du PIC";
 constexpr const char* kSaveCaption = "Sauvegarde du PIC";
-constexpr uint16_t kBlankWord = 0x3FFF;
-
-QString Hex4(uint32_t value) {
-    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
-}
-
-// An address as the address field shows it and reads it back: "0x0800".
-QString Address(uint32_t value) {
-    return QStringLiteral("0x") + Hex4(value);
-}
-
-bool IsBlank(uint16_t word) {
-    return (word & kPicWordMask) == kBlankWord;
-}
-
-// A differing word: dark text on light orange, whatever the palette.
-const QColor kDifferenceText(0x00, 0x00, 0x00);
-const QColor kDifferenceBackground(0xFF, 0xC8, 0x8C);
-
-// A blank word's text: halfway from the palette's text to its background.
-QColor DimmedText() {
-    const QPalette palette = QGuiApplication::palette();
-    const QColor text = palette.color(QPalette::Text);
-    const QColor base = palette.color(QPalette::Base);
-    return QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
-                  (text.blue() + base.blue()) / 2);
-}
-
-QString Count(size_t count) {
-    return QString::number(static_cast<qulonglong>(count));
-}
 
 // A differing word keeps its colours when it is the current or a selected cell:
 // some styles paint the selection over a cell's own background (Windows' a pale
@@ -109,193 +73,7 @@ int Weight(PicEvent event) {
     }
 }
 
-// "l'effacement du PIC" and its kin: what the words shown were read before.
-const char* StaleWhat(PicEvent event) {
-    switch (event) {
-        case PicEvent::Erased:
-            return "l'effacement du PIC";
-        case PicEvent::Programmed:
-            return "la programmation du PIC";
-        case PicEvent::Saved:
-            return "la sauvegarde du PIC, qui a lu d'autres mots";
-        case PicEvent::Verified:
-            return "la vérification du PIC, qui a lu d'autres mots";
-        case PicEvent::Read:
-            return "la lecture du PIC, qui a lu d'autres mots";
-    }
-    return "";
-}
-
 }  // namespace
-
-// --- the model ----------------------------------------------------------------
-
-CPicMemoryModel::CPicMemoryModel(std::vector<uint16_t> words, QObject* parent)
-    : QAbstractTableModel(parent), m_words(std::move(words)) {
-    m_words.resize(std::max<size_t>(m_words.size(), kPicConfigWordAddress + 1), kBlankWord);
-}
-
-void CPicMemoryModel::SetWords(std::vector<uint16_t> words) {
-    beginResetModel();
-    m_words = std::move(words);
-    m_words.resize(std::max<size_t>(m_words.size(), kPicConfigWordAddress + 1), kBlankWord);
-    m_fileWords.clear();
-    m_differences.clear();
-    endResetModel();
-}
-
-int CPicMemoryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kConfigRow + 1;
-}
-
-int CPicMemoryModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : kColumns;
-}
-
-std::optional<uint32_t> CPicMemoryModel::AddressOf(const QModelIndex& index) const {
-    if (!index.isValid()) {
-        return std::nullopt;
-    }
-    const int row = index.row();
-    const int column = index.column();
-    if (row < kProgramRows) {
-        return static_cast<uint32_t>(row * kColumns + column);
-    }
-    if (row == kIdRow && column < static_cast<int>(kPicIdWords)) {
-        return kPicConfigBase + static_cast<uint32_t>(column);
-    }
-    if (row == kConfigRow && column == 0) {
-        return kPicConfigWordAddress;
-    }
-    return std::nullopt;
-}
-
-QModelIndex CPicMemoryModel::IndexOf(uint32_t address) const {
-    if (address < kPicConfigBase) {
-        return index(static_cast<int>(address / kColumns), static_cast<int>(address % kColumns));
-    }
-    if (address < kPicConfigBase + kPicIdWords) {
-        return index(kIdRow, static_cast<int>(address - kPicConfigBase));
-    }
-    if (address == kPicConfigWordAddress) {
-        return index(kConfigRow, 0);
-    }
-    return {};
-}
-
-QVariant CPicMemoryModel::data(const QModelIndex& index, int role) const {
-    const std::optional<uint32_t> address = AddressOf(index);
-    if (!address) {
-        return {};
-    }
-    const uint16_t word = m_words[*address];
-    switch (role) {
-        case Qt::DisplayRole:
-            return Hex4(word);
-        case Qt::TextAlignmentRole:
-            return int(Qt::AlignCenter);
-        case Qt::ForegroundRole:
-            if (m_fileWords.count(*address)) {
-                return QBrush(kDifferenceText);
-            }
-            // Blank words fade, so that what the PIC holds stands out.
-            if (IsBlank(word)) {
-                return QBrush(DimmedText());
-            }
-            return {};
-        case Qt::BackgroundRole:
-            if (m_fileWords.count(*address)) {
-                return QBrush(kDifferenceBackground);
-            }
-            return {};
-        case Qt::ToolTipRole: {
-            QString tip = QStringLiteral("Adresse %1 : %2").arg(Address(*address), Hex4(word));
-            if (const auto file = m_fileWords.find(*address); file != m_fileWords.end()) {
-                tip += QStringLiteral("\nFichier : %1").arg(Hex4(file->second));
-            }
-            return tip;
-        }
-        default:
-            return {};
-    }
-}
-
-QVariant CPicMemoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Vertical && role == Qt::ToolTipRole) {
-        if (section == kIdRow) {
-            return QStringLiteral("Mots d'identification");
-        }
-        if (section == kConfigRow) {
-            return QStringLiteral("Mot de configuration");
-        }
-        return {};
-    }
-    if (role != Qt::DisplayRole) {
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-    if (orientation == Qt::Horizontal) {
-        return QStringLiteral("+%1").arg(section);
-    }
-    // Each row by its first word's address, written as the address field takes it;
-    // the last two rows say what their words are.
-    const QString address = Address(*AddressOf(index(section, 0)));
-    if (section == kIdRow) {
-        return QStringLiteral("ID ") + address;
-    }
-    if (section == kConfigRow) {
-        return QStringLiteral("Config ") + address;
-    }
-    return address;
-}
-
-Qt::ItemFlags CPicMemoryModel::flags(const QModelIndex& index) const {
-    return AddressOf(index) ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-}
-
-void CPicMemoryModel::ClearComparison() {
-    beginResetModel();
-    m_fileWords.clear();
-    m_differences.clear();
-    endResetModel();
-}
-
-const std::vector<uint32_t>& CPicMemoryModel::Compare(
-    const std::map<uint32_t, uint16_t>& fileWords) {
-    beginResetModel();
-    m_fileWords.clear();
-    m_differences.clear();
-    for (const auto& [address, value] : fileWords) {
-        if (!IndexOf(address).isValid()) {
-            continue;
-        }
-        // The PIC keeps 14 bits a word, as the verify compares them.
-        if ((m_words[address] & kPicWordMask) != (value & kPicWordMask)) {
-            m_fileWords[address] = value;
-            m_differences.push_back(address);
-        }
-    }
-    endResetModel();
-    return m_differences;
-}
-
-// --- the texts ----------------------------------------------------------------
-
-QString StaleText(PicEvent event) {
-    return QStringLiteral("Contenu lu avant %1 : relire pour le mettre à jour")
-        .arg(QString::fromUtf8(StaleWhat(event)));
-}
-
-std::string StaleSaveQuestion(PicEvent event) {
-    return std::string("Le contenu affiché a été lu avant ") + StaleWhat(event) +
-           ". L'enregistrer quand même ?";
-}
-
-std::string StaleSavedLine(PicEvent event, const std::string& fileName) {
-    // A reason that ends in its own clause is closed by a comma.
-    const std::string what = StaleWhat(event);
-    const bool clause = what.find(',') != std::string::npos;
-    return "Contenu lu avant " + what + (clause ? ", " : " ") + "enregistré dans " + fileName;
-}
 
 QPoint PlaceBeside(const QRect& main, const QSize& window, const QRect& room) {
     constexpr int kGap = 8;
@@ -317,30 +95,6 @@ QPoint PlaceBeside(const QRect& main, const QSize& window, const QRect& room) {
     return {x, y};
 }
 
-QString DescribeComparison(size_t fileWords, size_t differing, size_t otherNonBlank,
-                           size_t outside) {
-    QString text = fileWords == 0
-                       ? QStringLiteral("Aucun mot du fichier n'est dans la mémoire affichée")
-                       : FromUtf8(ComparisonVerdict(fileWords, differing));
-    // The words the file leaves out, unless it names every word shown.
-    if (fileWords < BackupWordAddresses().size()) {
-        text += otherNonBlank == 0 ? QStringLiteral(" ; les autres mots du PIC sont vierges")
-                : otherNonBlank == 1
-                    ? QStringLiteral(" ; 1 autre mot du PIC n'est pas vierge")
-                    : QStringLiteral(" ; %1 autres mots du PIC ne sont pas vierges")
-                          .arg(Count(otherNonBlank));
-    }
-    if (outside == 1) {
-        text += QStringLiteral(" (1 mot du fichier hors de la mémoire affichée, non comparé)");
-    } else if (outside > 1) {
-        text += QStringLiteral(" (%1 mots du fichier hors de la mémoire affichée, non comparés)")
-                    .arg(Count(outside));
-    }
-    return text;
-}
-
-// --- the window ---------------------------------------------------------------
-
 PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
                                  std::function<void(const std::string&)> log, Reader reread,
                                  QWidget* parent)
@@ -348,7 +102,7 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
       m_ui(ui),
       m_log(std::move(log)),
       m_reread(std::move(reread)),
-      m_model(new CPicMemoryModel(std::move(words), this)),
+      m_model(new PicMemoryModel(std::move(words), this)),
       m_stale(new QLabel(this)),
       m_grid(new QTableView(this)),
       m_summary(new QLabel(this)),
@@ -363,6 +117,31 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     m_address->SetMessageBoxService(&ui);
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    SetUpGrid(fixed);
+    const Buttons buttons = MakeButtons();
+    AddKeys();
+
+    m_address->setMaximumWidth(QFontMetrics(fixed).horizontalAdvance(QStringLiteral("0x00000")) +
+                               16);
+    m_address->SetValue(0);
+
+    // The notice: dark text on a light yellow, readable in any palette.
+    m_stale->setWordWrap(true);
+    m_stale->setMargin(6);
+    m_stale->setStyleSheet(QStringLiteral(
+        "QLabel { color: #000000; background: #FFF2B3; border: 1px solid #C8A000; }"));
+    m_stale->hide();
+
+    LayOut(buttons);
+
+    ShowSummary();
+    m_comparison->setText(QStringLiteral("Aucune comparaison"));
+    EnableStepping(false);
+    m_grid->setCurrentIndex(m_model->index(0, 0));
+    resize(minimumSizeHint().width(), 560);
+}
+
+void PicMemoryWindow::SetUpGrid(const QFont& fixed) {
     m_grid->setFont(fixed);
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new DifferenceDelegate(m_grid));
@@ -383,7 +162,7 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     columns->setSectionResizeMode(QHeaderView::Stretch);
     columns->setDefaultSectionSize(metrics.horizontalAdvance(QStringLiteral("0000")) + 20);
     m_grid->setMinimumWidth(rows->width() +
-                            CPicMemoryModel::kColumns * columns->defaultSectionSize() +
+                            PicMemoryModel::kColumns * columns->defaultSectionSize() +
                             m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8);
 
     auto* copy = new QAction(QStringLiteral("Copier"), m_grid);
@@ -392,26 +171,34 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     connect(copy, &QAction::triggered, this, &PicMemoryWindow::OnCopy);
     m_grid->addAction(copy);
     m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
 
-    auto* rereadButton = new QPushButton(QStringLiteral("Relire"), this);
-    rereadButton->setToolTip(QStringLiteral("Lire de nouveau le PIC (F5)"));
-    auto* compare = new QPushButton(QStringLiteral("Comparer avec un fichier HEX..."), this);
-    auto* previous = new QPushButton(QStringLiteral("Différence précédente"), this);
-    auto* next = new QPushButton(QStringLiteral("Différence suivante"), this);
-    previous->setToolTip(QStringLiteral("Maj+F3"));
-    next->setToolTip(QStringLiteral("F3"));
-    auto* goTo = new QPushButton(QStringLiteral("Aller à l'adresse"), this);
-    auto* save = new QPushButton(QStringLiteral("Sauvegarder dans un fichier HEX..."), this);
-    for (QPushButton* button : {rereadButton, compare, previous, next, goTo, save}) {
+PicMemoryWindow::Buttons PicMemoryWindow::MakeButtons() {
+    Buttons b;
+    b.reread = new QPushButton(QStringLiteral("Relire"), this);
+    b.reread->setToolTip(QStringLiteral("Lire de nouveau le PIC (F5)"));
+    b.compare = new QPushButton(QStringLiteral("Comparer avec un fichier HEX..."), this);
+    b.previous = new QPushButton(QStringLiteral("Différence précédente"), this);
+    b.next = new QPushButton(QStringLiteral("Différence suivante"), this);
+    b.previous->setToolTip(QStringLiteral("Maj+F3"));
+    b.next->setToolTip(QStringLiteral("F3"));
+    b.goTo = new QPushButton(QStringLiteral("Aller à l'adresse"), this);
+    b.save = new QPushButton(QStringLiteral("Sauvegarder dans un fichier HEX..."), this);
+    for (QPushButton* button : {b.reread, b.compare, b.previous, b.next, b.goTo, b.save}) {
         button->setAutoDefault(false);
     }
-    connect(rereadButton, &QPushButton::clicked, this, &PicMemoryWindow::OnReread);
-    connect(compare, &QPushButton::clicked, this, &PicMemoryWindow::OnCompare);
-    connect(previous, &QPushButton::clicked, this, &PicMemoryWindow::OnPreviousDifference);
-    connect(next, &QPushButton::clicked, this, &PicMemoryWindow::OnNextDifference);
-    connect(goTo, &QPushButton::clicked, this, &PicMemoryWindow::OnGoToAddress);
+    connect(b.reread, &QPushButton::clicked, this, &PicMemoryWindow::OnReread);
+    connect(b.compare, &QPushButton::clicked, this, &PicMemoryWindow::OnCompare);
+    connect(b.previous, &QPushButton::clicked, this, &PicMemoryWindow::OnPreviousDifference);
+    connect(b.next, &QPushButton::clicked, this, &PicMemoryWindow::OnNextDifference);
+    connect(b.goTo, &QPushButton::clicked, this, &PicMemoryWindow::OnGoToAddress);
     connect(m_address, &QLineEdit::returnPressed, this, &PicMemoryWindow::OnGoToAddress);
-    connect(save, &QPushButton::clicked, this, &PicMemoryWindow::OnSave);
+    connect(b.save, &QPushButton::clicked, this, &PicMemoryWindow::OnSave);
+    m_stepButtons = {b.previous, b.next};
+    return b;
+}
+
+void PicMemoryWindow::AddKeys() {
     auto* rereadKey = new QAction(this);
     rereadKey->setShortcut(QKeySequence(Qt::Key_F5));
     connect(rereadKey, &QAction::triggered, this, &PicMemoryWindow::OnReread);
@@ -430,29 +217,20 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
         CAboutDlg about(this);
         about.exec();
     });
-    m_stepButtons = {previous, next};
     m_stepKeys = {previousKey, nextKey};
+}
 
-    m_address->setMaximumWidth(metrics.horizontalAdvance(QStringLiteral("0x00000")) + 16);
-    m_address->SetValue(0);
-
-    // The notice: dark text on a light yellow, readable in any palette.
-    m_stale->setWordWrap(true);
-    m_stale->setMargin(6);
-    m_stale->setStyleSheet(QStringLiteral(
-        "QLabel { color: #000000; background: #FFF2B3; border: 1px solid #C8A000; }"));
-    m_stale->hide();
-
+void PicMemoryWindow::LayOut(const Buttons& b) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_stale);
     auto* summaryRow = new QHBoxLayout;
     summaryRow->addWidget(m_summary, 1);
-    summaryRow->addWidget(rereadButton);
+    summaryRow->addWidget(b.reread);
     layout->addLayout(summaryRow);
     auto* compareRow = new QHBoxLayout;
-    compareRow->addWidget(compare);
-    compareRow->addWidget(previous);
-    compareRow->addWidget(next);
+    compareRow->addWidget(b.compare);
+    compareRow->addWidget(b.previous);
+    compareRow->addWidget(b.next);
     compareRow->addStretch();
     layout->addLayout(compareRow);
     m_comparison->setWordWrap(true);
@@ -460,34 +238,28 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     auto* addressRow = new QHBoxLayout;
     addressRow->addWidget(new QLabel(QStringLiteral("Adr :"), this));
     addressRow->addWidget(m_address);
-    addressRow->addWidget(goTo);
+    addressRow->addWidget(b.goTo);
     addressRow->addStretch();
-    addressRow->addWidget(save);
+    addressRow->addWidget(b.save);
     layout->addLayout(addressRow);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_status);
     // Tab follows the rows from the top: "Adr :" goes on to its own button.
-    const std::vector<QWidget*> tabOrder = {rereadButton, compare, previous, next,
-                                            m_address,    goTo,    save,     m_grid};
+    const std::vector<QWidget*> tabOrder = {b.reread,  b.compare, b.previous, b.next,
+                                            m_address, b.goTo,    b.save,     m_grid};
     for (size_t i = 0; i + 1 < tabOrder.size(); ++i) {
         QWidget::setTabOrder(tabOrder[i], tabOrder[i + 1]);
     }
-
-    ShowSummary();
-    m_comparison->setText(QStringLiteral("Aucune comparaison"));
-    EnableStepping(false);
-    m_grid->setCurrentIndex(m_model->index(0, 0));
-    resize(minimumSizeHint().width(), 560);
 }
 
 void PicMemoryWindow::ShowSummary() {
     // Counted over the words a backup keeps; the checksum as tavlo-cli prints it.
     const std::vector<HexWord> kept = BackupWords(0, m_model->Words());
     const auto blank = std::count_if(kept.begin(), kept.end(),
-                                     [](const HexWord& word) { return IsBlank(word.value); });
+                                     [](const HexWord& word) { return IsBlankWord(word.value); });
     m_summary->setText(
         QStringLiteral("Somme de contrôle : %1    Mots vierges : %2    Mots non vierges : %3")
-            .arg(Address(ImageChecksum(kept)))
+            .arg(AddressText(ImageChecksum(kept)))
             .arg(blank)
             .arg(static_cast<qsizetype>(kept.size()) - blank));
 }
@@ -577,7 +349,7 @@ void PicMemoryWindow::GoTo(uint32_t address) {
     const QModelIndex index = m_model->IndexOf(address);
     if (!index.isValid()) {
         m_status->setText(QStringLiteral("L'adresse %1 n'est pas dans la mémoire affichée")
-                              .arg(Address(address)));
+                              .arg(AddressText(address)));
         return;
     }
     m_status->clear();
@@ -650,7 +422,7 @@ void PicMemoryWindow::RunComparison() {
     const size_t differing = m_model->Compare(m_fileWords).size();
     size_t otherNonBlank = 0;
     for (const uint32_t address : BackupWordAddresses()) {
-        if (!m_fileWords.count(address) && !IsBlank(m_model->Word(address))) {
+        if (!m_fileWords.count(address) && !IsBlankWord(m_model->Word(address))) {
             ++otherNonBlank;
         }
     }
@@ -681,7 +453,7 @@ QString PicMemoryWindow::SelectionText() const {
             if (row >= 0) {
                 text += QLatin1Char('\n');
             }
-            text += Address(address) + QStringLiteral(" :");
+            text += AddressText(address) + QStringLiteral(" :");
             row = r;
         }
         text += QLatin1Char(' ') + Hex4(m_model->Word(address));
@@ -724,57 +496,6 @@ void PicMemoryWindow::OnSave() {
         m_staleEvent ? StaleSavedLine(*m_staleEvent, name) : "PIC sauvegardé dans " + name;
     m_log(line);
     m_status->setText(FromUtf8(line));
-}
-
-// --- the main window's one memory window -----------------------------------------
-
-namespace {
-
-constexpr const char* kKeeperName = "tavloPicMemoryWindowKeeper";
-
-// A child of the main window that holds its memory window, which has no parent
-// widget (so that it stays beside the main window, not above it), and deletes
-// it with the main window.
-class MemoryWindowKeeper : public QObject {
-public:
-    explicit MemoryWindowKeeper(QObject* owner) : QObject(owner) {
-        setObjectName(QString::fromLatin1(kKeeperName));
-    }
-    ~MemoryWindowKeeper() override { delete window.data(); }
-    QPointer<PicMemoryWindow> window;
-};
-
-MemoryWindowKeeper* KeeperOf(QObject* owner) {
-    return dynamic_cast<MemoryWindowKeeper*>(
-        owner->findChild<QObject*>(QString::fromLatin1(kKeeperName), Qt::FindDirectChildrenOnly));
-}
-
-}  // namespace
-
-PicMemoryWindow* OpenMemoryWindow(QObject* owner) {
-    MemoryWindowKeeper* keeper = KeeperOf(owner);
-    return keeper ? keeper->window.data() : nullptr;
-}
-
-void AdoptMemoryWindow(QObject* owner, PicMemoryWindow* window) {
-    MemoryWindowKeeper* keeper = KeeperOf(owner);
-    if (!keeper) {
-        keeper = new MemoryWindowKeeper(owner);
-    }
-    delete keeper->window.data();
-    keeper->window = window;
-}
-
-void NotePicChanged(QObject* owner, PicEvent event) {
-    if (PicMemoryWindow* window = OpenMemoryWindow(owner)) {
-        window->NoteChange(event);
-    }
-}
-
-void NotePicRead(QObject* owner, const std::vector<HexWord>& read, PicEvent event) {
-    if (PicMemoryWindow* window = OpenMemoryWindow(owner)) {
-        window->NoteRead(read, event);
-    }
 }
 
 }  // namespace tavlo
