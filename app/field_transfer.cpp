@@ -1,46 +1,28 @@
 #include "app/field_transfer.h"
 
-#include <cctype>
+#include "hexedit/number_scan.h"
 
 namespace tavlo {
 
-std::optional<uint32_t> ScanFieldNumber(std::string_view text) {
-    text = text.substr(0, 63);
-    size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    uint32_t value = 0;
-    bool digits = false;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-        digits = true;
-        ++i;
-    }
-    if (!digits) {
-        return std::nullopt;
-    }
-    return negative ? 0u - value : value;
-}
-
 std::string RangeMessage(uint32_t low, uint32_t high) {
-    return "Please enter an integer between " + std::to_string(low) + " and " +
+    return "Veuillez entrer un entier compris entre " + std::to_string(low) + " et " +
            std::to_string(high) + ".";
 }
 
-FieldOutcome SaveField(std::string_view text, FieldCheck check) {
+FieldOutcome SaveField(std::u16string_view text, FieldCheck check) {
     FieldOutcome outcome;
-    outcome.value = ScanFieldNumber(text);
-    if (!outcome.value) {
+    const ScannedNumber number = ScanNumber(text.substr(0, 63), 10);
+    const bool fits = !number.tooLarge && !(number.negative && number.value != 0);
+    if (!number.digits || (!fits && !check.hasRange)) {
         outcome.ok = false;
         outcome.message = kNotANumberMessage;
-    } else if (check.hasRange && (*outcome.value < check.low || *outcome.value > check.high)) {
-        outcome.ok = false;  // the member still takes the value typed
+        return outcome;
+    }
+    if (fits) {
+        outcome.value = number.value;  // the member takes the value typed, even out of range
+    }
+    if (check.hasRange && (!fits || number.value < check.low || number.value > check.high)) {
+        outcome.ok = false;
         outcome.message = RangeMessage(check.low, check.high);
     }
     return outcome;

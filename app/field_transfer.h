@@ -9,13 +9,9 @@
 
 namespace tavlo {
 
-inline constexpr const char* kNotANumberMessage = "Please enter a positive integer.";
+inline constexpr const char* kNotANumberMessage = "Veuillez entrer un entier positif.";
 
-// The number at the start of a field's text (blanks skipped, an optional sign, a
-// minus negating modulo 2^32, low 32 bits kept), or nothing when no digit starts it.
-std::optional<uint32_t> ScanFieldNumber(std::string_view text);
-
-// "Please enter an integer between 1 and 128."
+// "Veuillez entrer un entier compris entre 1 et 128."
 std::string RangeMessage(uint32_t low, uint32_t high);
 
 struct FieldCheck {
@@ -29,7 +25,10 @@ struct FieldOutcome {
     std::string message;            // shown when not ok
 };
 
-// One field saved: its value and, on failure, the message.
-FieldOutcome SaveField(std::string_view text, FieldCheck check);
+// One field saved: its value and, on failure, the message. A number the
+// member's 32 bits cannot hold (past 4294967295, or below 0) is refused rather
+// than taken modulo 2^32: with the range box for a field that has a range, with
+// the number box for one that has none; the member keeps its value.
+FieldOutcome SaveField(std::u16string_view text, FieldCheck check);
 
 }  // namespace tavlo

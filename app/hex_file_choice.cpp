@@ -22,6 +22,7 @@ std::string HexFileName(const std::string& path) {
 }
 
 std::optional<std::string> ChooseHexImage(UiServices& ui, const char* caption, HexImage& image,
+                                          const std::function<void(const std::string&)>& log,
                                           bool picWordsOnly, const char* title) {
     const auto chosen = ui.ChooseOpenFile(kHexFilter, kHexPattern, title);
     if (!chosen) {
@@ -29,7 +30,12 @@ std::optional<std::string> ChooseHexImage(UiServices& ui, const char* caption, H
     }
     const HexCheckResult check = LoadHexImage(*chosen, image, picWordsOnly);
     if (!check.Ok()) {
-        ui.ShowBox({HexCheckMessage(check), caption, BoxIcon::Exclamation, BoxButtons::Ok});
+        const std::string message = HexCheckMessage(check);
+        // The box's reason after its first paragraph, on the log's one line.
+        const size_t reason = message.find("\r\n\r\n");
+        log("Fichier HEX refusé : " + HexFileName(*chosen) +
+            (reason == std::string::npos ? "" : " — " + message.substr(reason + 4)));
+        ui.ShowBox({message, caption, BoxIcon::Exclamation, BoxButtons::Ok});
         return std::nullopt;
     }
     return chosen;

@@ -17,6 +17,9 @@ namespace tavlo {
 // The name of a path without its folders, as the boxes and the log show it.
 std::string HexFileName(const std::string& path);
 
+// The log's line when a save writes no file because the operator said so.
+inline constexpr const char* kSaveCancelledLine = "Sauvegarde annulée : aucun fichier écrit";
+
 // The choosers' titles, for what the file is for (Write PIC's chooser has none).
 inline constexpr const char* kSavePicChooserTitle = "Sauvegarder le PIC dans un fichier HEX";
 inline constexpr const char* kVerifyPicChooserTitle = "Vérifier le PIC avec un fichier HEX";
@@ -24,9 +27,11 @@ inline constexpr const char* kCompareChooserTitle = "Comparer avec un fichier HE
 
 // The open chooser under `title`, then the chosen file loaded into `image`
 // (`picWordsOnly` as LoadHexImage takes it). A refused file, one that cannot be
-// opened among them, is told in the refusal box under `caption`. The chosen
-// path, or nothing when the chooser was cancelled or the file refused.
+// opened among them, is told in the refusal box under `caption` and in a line
+// to `log` (its name and the reason). The chosen path, or nothing when the
+// chooser was cancelled or the file refused.
 std::optional<std::string> ChooseHexImage(UiServices& ui, const char* caption, HexImage& image,
+                                          const std::function<void(const std::string&)>& log,
                                           bool picWordsOnly = true, const char* title = "");
 
 // The question before an existing file at `path` is replaced, under `caption`;

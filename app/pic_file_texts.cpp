@@ -19,21 +19,38 @@ std::string WithHexExtension(const std::string& path) {
     return path + ".hex";
 }
 
-std::vector<std::string> VerifyResultLines(const std::vector<ops::WordDifference>& differences) {
-    if (differences.empty()) {
-        return {"Le PIC est identique au fichier"};
+std::string ComparisonVerdict(size_t fileWords, size_t differing) {
+    const std::string all = std::to_string(fileWords);
+    if (fileWords == 1) {
+        return differing == 0 ? "Le mot du fichier est identique" : "Le mot du fichier diffère";
     }
-    std::vector<std::string> lines;
+    if (differing == 0) {
+        return "Les " + all + " mots du fichier sont identiques";
+    }
+    if (differing == fileWords) {
+        return "Les " + all + " mots du fichier diffèrent";
+    }
+    return std::to_string(differing) + " des " + all + " mots du fichier " +
+           (differing == 1 ? "diffère" : "diffèrent");
+}
+
+std::vector<std::string> VerifyResultLines(const std::string& fileName, size_t fileWords,
+                                           const std::vector<ops::WordDifference>& differences) {
+    constexpr size_t kShown = 3;
     const size_t count = differences.size();
-    lines.push_back(std::to_string(count) +
-                    (count == 1 ? " mot diffère du fichier" : " mots diffèrent du fichier"));
-    for (size_t i = 0; i < count && i < 3; ++i) {
+    std::vector<std::string> lines{fileName + " — " + ComparisonVerdict(fileWords, count)};
+    for (size_t i = 0; i < count && i < kShown; ++i) {
         const ops::WordDifference& d = differences[i];
         char line[64];
-        std::snprintf(line, sizeof line, "Adresse %04X : fichier %04X, PIC %04X",
+        std::snprintf(line, sizeof line, "Adresse 0x%04X : fichier %04X, PIC %04X",
                       static_cast<unsigned>(d.address), static_cast<unsigned>(d.expected),
                       static_cast<unsigned>(d.actual));
         lines.push_back(line);
+    }
+    if (count > kShown) {
+        const size_t more = count - kShown;
+        lines.push_back("et " + std::to_string(more) +
+                        (more == 1 ? " autre mot différent" : " autres mots différents"));
     }
     return lines;
 }

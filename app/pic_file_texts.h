@@ -17,10 +17,16 @@ inline constexpr const char* kReportsTooShortToRead =
 // any case), so that Write PIC's chooser, which shows *.hex, finds the file.
 std::string WithHexExtension(const std::string& path);
 
-// The verify's result: "Le PIC est identique au fichier", or the number of
-// differing words followed by one line for each of the first three (address,
-// the file's word, the PIC's word).
-std::vector<std::string> VerifyResultLines(const std::vector<ops::WordDifference>& differences);
+// What a comparison of the `fileWords` words a file names found, as the memory
+// window and the verify both say it: "Les 16 mots du fichier sont identiques",
+// "3 des 16 mots du fichier diffèrent" and their kin.
+std::string ComparisonVerdict(size_t fileWords, size_t differing);
+
+// The verify's result: the file's name and the verdict on its `fileWords` words,
+// then one line for each of the first three differences (address, the file's
+// word, the PIC's word) and one for how many more there are.
+std::vector<std::string> VerifyResultLines(const std::string& fileName, size_t fileWords,
+                                           const std::vector<ops::WordDifference>& differences);
 
 // "Lecture 0100-01FF": the words from `first` to `last` were read.
 std::string ReadSpanLine(uint32_t first, uint32_t last);

@@ -1,14 +1,17 @@
 #include "app/qt_ui_services.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <limits>
 
 #include "app/qt_text.h"
@@ -45,6 +48,9 @@ QString Chosen(const QString& path) {
     return path;
 }
 
+// About the height of a title bar, which a window's own size leaves out.
+constexpr int kTitleBarHeight = 32;
+
 // The progress bar counts in int; a larger total is scaled down to fit.
 int BarValue(uint64_t done, uint64_t total) {
     constexpr uint64_t kMax = std::numeric_limits<int>::max();
@@ -52,11 +58,32 @@ int BarValue(uint64_t done, uint64_t total) {
 }
 }  // namespace
 
-int ProgressWidthForTitle(const QString& title, const QFont& font) {
+int WidthForTitle(const QString& title, const QFont& font) {
     // Title bars often use a larger or bolder face than the window's own text;
     // the icon and the three buttons take about 40 px each.
     const int text = QFontMetrics(font).horizontalAdvance(title);
     return text + text / 2 + 4 * 40;
+}
+
+QPoint PlaceOverOwner(const QRect& owner, const QSize& size, const std::vector<QRect>& buttons) {
+    // A margin around each button: the window may still grow by a line's width.
+    constexpr int kMargin = 8;
+    const int x = owner.center().x() - size.width() / 2;
+    const int middle = owner.center().y() - size.height() / 2;
+    auto clear = [&](int y) {
+        const QRect place(QPoint(x, y), size);
+        return std::none_of(buttons.begin(), buttons.end(), [&](const QRect& button) {
+            return place.intersects(button.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+        });
+    };
+    for (int step = 0; step <= owner.height(); step += 4) {
+        for (const int y : {middle + step, middle - step}) {
+            if (y >= owner.top() && y + size.height() <= owner.bottom() + 1 && clear(y)) {
+                return {x, y};
+            }
+        }
+    }
+    return {x, owner.bottom() + 1 + kMargin};
 }
 
 QtUiServices::QtUiServices() = default;
@@ -93,7 +120,15 @@ BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
     } else {
         box.setEscapeButton(ok);
     }
-    box.setDefaultButton(ok);
+    box.setDefaultButton(cancel && request.defaultButton == BoxAnswer::Cancel ? cancel : ok);
+    // The title bar draws the caption in the box's width: a short text would cut
+    // it ("Vérification …"). The box sizes itself from its layout, so the room
+    // for the whole caption goes into the layout.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(WidthForTitle(box.windowTitle(), box.font()), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
     if (cancel && box.clickedButton() != ok) {
         return BoxAnswer::Cancel;  // Cancel, Escape or the close button
@@ -132,7 +167,7 @@ void QtUiServices::BeginProgress(const std::string& caption, uint64_t total) {
     // The window is as narrow as its short line, and the window manager cuts the
     // title to that width: make room for the whole title beside the title bar's
     // icon and buttons.
-    m_progress->setMinimumWidth(ProgressWidthForTitle(FromUtf8(caption), m_progress->font()));
+    m_progress->setMinimumWidth(WidthForTitle(FromUtf8(caption), m_progress->font()));
     m_progress->setCancelButtonText(QStringLiteral("Annuler"));
     m_progress->setRange(0, BarValue(total, total));
     // Nothing else in the window may start while the work runs.
@@ -141,6 +176,22 @@ void QtUiServices::BeginProgress(const std::string& caption, uint64_t total) {
     m_progress->setAutoReset(false);
     m_progress->setAutoClose(false);
     m_progress->setValue(0);
+    // Centred, its "Annuler" would sit over one of the owner's buttons (Write
+    // PIC's, under the main window's progress), which the click that comes as
+    // the work ends would then press.
+    if (QWidget* owner = m_progress->parentWidget()) {
+        std::vector<QRect> buttons;
+        for (const QAbstractButton* button : owner->findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
+                buttons.emplace_back(button->mapToGlobal(QPoint(0, 0)), button->size());
+            }
+        }
+        const QRect frame(owner->frameGeometry());
+        // The progress window's frame: its contents and a title bar above them.
+        const QSize size = m_progress->sizeHint().expandedTo(m_progress->minimumSize()) +
+                           QSize(0, kTitleBarHeight);
+        m_progress->move(PlaceOverOwner(frame, size, buttons));
+    }
 }
 
 void QtUiServices::UpdateProgress(uint64_t done, const std::string& text) {

@@ -2,9 +2,13 @@
 // The UI services on Qt: real message boxes, the file choosers, the progress
 // window, the wait cursor, a real sleep and the steady clock.
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "base/ui_services.h"
 
@@ -14,9 +18,15 @@ class QString;
 
 namespace tavlo {
 
-// The least width of the progress window that shows `title` whole in its title
-// bar, the title drawn in about `font`.
-int ProgressWidthForTitle(const QString& title, const QFont& font);
+// The least width of a window (a box, the progress window) that shows `title`
+// whole in its title bar, the title drawn in about `font`.
+int WidthForTitle(const QString& title, const QFont& font);
+
+// Where a window of `size` (its frame) goes over its `owner`: as near the
+// owner's middle as it can be without covering one of `buttons` (all in screen
+// coordinates), so that a click meant for the window that comes as it closes
+// cannot start a command; below the owner when no such place is inside it.
+QPoint PlaceOverOwner(const QRect& owner, const QSize& size, const std::vector<QRect>& buttons);
 
 class QtUiServices : public UiServices {
 public:

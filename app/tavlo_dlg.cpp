@@ -36,6 +36,7 @@ constexpr const char* kVerifyPicItem = "Vérifier le PIC avec un fichier HEX..."
 constexpr const char* kShowPicMemoryItem = "Afficher la mémoire du PIC...";
 constexpr const char* kSaveLogItem = "Enregistrer le journal...";
 constexpr const char* kSaveLogCaption = "Enregistrer le journal";
+constexpr const char* kSaveLogCancelledLine = "Enregistrement du journal annulé";
 constexpr const char* kBoardInUseText = "L'interface KOTAR est utilisée par un autre programme...";
 }  // namespace
 
@@ -219,6 +220,7 @@ void CtavloDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CtavloDlg::OnSaveLog() {
     const auto chosen = m_ui.ChooseSaveFile("Fichier texte", "*.txt", kSaveLogCaption);
     if (!chosen) {
+        AppendLog(kSaveLogCancelledLine);
         return;
     }
     // A name without an extension gets ".txt", so that any editor opens it.
@@ -227,6 +229,7 @@ void CtavloDlg::OnSaveLog() {
         path += ".txt";
     }
     if (!ConfirmReplace(m_ui, path, kSaveLogCaption)) {
+        AppendLog(kSaveLogCancelledLine);
         return;
     }
     const std::string name = QFileInfo(FromUtf8(path)).fileName().toStdString();
@@ -237,6 +240,7 @@ void CtavloDlg::OnSaveLog() {
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 #endif
     if (!WriteFileAtomically(path, text.toStdString(), reason)) {
+        AppendLog("Échec de l'écriture : journal non enregistré");
         const std::string shown = QDir::toNativeSeparators(FromUtf8(path)).toStdString();
         m_ui.ShowBox({"Impossible d'écrire le fichier " + shown + " :\r\n" + reason,
                       kSaveLogCaption, BoxIcon::Exclamation, BoxButtons::Ok});
@@ -262,7 +266,7 @@ bool CtavloDlg::UpdateData(bool saveAndValidate) {
     const Field fields[] = {
         {res::kIdSteps, &m_steps, {true, 1, 128}},
         {res::kIdTempo, &m_tempo, {true, 1, 127}},
-        {res::kIdMotors, &m_motors, {}},
+        {res::kIdMotors, &m_motors, {true, 0, 255}},  // one byte on the wire
         {res::kIdCutRepeat, &m_cutRepeat, {}},
     };
     for (const Field& field : fields) {
@@ -271,7 +275,11 @@ bool CtavloDlg::UpdateData(bool saveAndValidate) {
             edit->setText(QString::number(*field.member));
             continue;
         }
-        const FieldOutcome outcome = SaveField(edit->text().toStdString(), field.check);
+        const QString text = edit->text();
+        const FieldOutcome outcome =
+            SaveField(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                          static_cast<size_t>(text.size())),
+                      field.check);
         if (outcome.value) {
             *field.member = *outcome.value;
         }

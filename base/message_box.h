@@ -21,6 +21,8 @@ struct BoxRequest {
     BoxIcon icon = BoxIcon::None;
     BoxButtons buttons = BoxButtons::Ok;
     JumperMove jumper = JumperMove::None;
+    // The button Enter presses; Cancel only on an OK+Cancel box.
+    BoxAnswer defaultButton = BoxAnswer::Ok;
 };
 
 class MessageBoxService {

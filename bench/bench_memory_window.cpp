@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/pic_memory_window.h"
+#include "app/memory/pic_memory_window.h"
 #include "support/recording_ui.h"
 
 namespace tavlo::bench {

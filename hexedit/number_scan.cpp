@@ -20,19 +20,22 @@ int DigitValue(char16_t c, int base) {
     return value < base ? value : -1;
 }
 
-uint32_t Scan(std::u16string_view text, int base) {
+}  // namespace
+
+ScannedNumber ScanNumber(std::u16string_view text, int base) {
+    ScannedNumber number;
     size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) {
         ++i;
     }
-    bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
+        number.negative = text[i] == u'-';
         ++i;
     }
     if (base == 16 && i + 1 < text.size() && text[i] == u'0' &&
         (text[i + 1] == u'x' || text[i + 1] == u'X')) {
         // The 0 is a digit in its own right, so "0x" alone still reads as 0.
+        number.digits = true;
         i += 2;
     }
     // Unsigned arithmetic wraps modulo 2^32, which is exactly "keep the low 32 bits".
@@ -42,23 +45,26 @@ uint32_t Scan(std::u16string_view text, int base) {
         if (digit < 0) {
             break;
         }
-        value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+        const uint64_t wide =
+            uint64_t{value} * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+        number.tooLarge = number.tooLarge || wide > UINT32_MAX;
+        value = static_cast<uint32_t>(wide);
+        number.digits = true;
     }
-    return negative ? 0u - value : value;
+    number.value = number.negative ? 0u - value : value;
+    return number;
 }
 
-}  // namespace
-
 uint32_t ScanHex(std::u16string_view text) {
-    return Scan(text, 16);
+    return ScanNumber(text, 16).value;
 }
 
 uint32_t ScanUnsigned(std::u16string_view text) {
-    return Scan(text, 10);
+    return ScanNumber(text, 10).value;
 }
 
 int32_t ScanSigned(std::u16string_view text) {
-    return static_cast<int32_t>(Scan(text, 10));
+    return static_cast<int32_t>(ScanNumber(text, 10).value);
 }
 
 }  // namespace tavlo

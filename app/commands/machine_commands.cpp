@@ -33,27 +33,34 @@ void CtavloDlg::OnVersion() {
     AppendLog(FormatMicros(result.micros));
 }
 
-// The motor and cut buttons save the fields first. A field refused there ends
-// the click after its box: the machine must not move once the operator has been
-// told the input is wrong (a cut would run with a step count out of range, or a
-// repeat count the operator never saw), and the jumper is not asked for either.
-// The refused field keeps the focus, its text selected, for the correction.
+// Motor On and Motor Off use none of the fields, but save them as every command
+// of the group does, so that a wrong field is told. They always go out: a stop
+// held back until the operator corrects a field it does not use would leave the
+// motors running. Motor Off writes its report before any field box; Motor On
+// tells the field first, and starts the motors once the box is closed.
 void CtavloDlg::OnMotorOn() {
-    if (!m_connected || !UpdateData(true)) {
+    if (!m_connected) {
         return;
     }
     EnsureNormalMode();
+    UpdateData(true);
     AppendLog(FormatMicros(ops::Motors(true).micros));
 }
 
 void CtavloDlg::OnMotorOff() {
-    if (!m_connected || !UpdateData(true)) {
+    if (!m_connected) {
         return;
     }
     EnsureNormalMode();
     AppendLog(FormatMicros(ops::Motors(false).micros));
+    UpdateData(true);
 }
 
+// The cut buttons use the fields: one refused there ends the click after its
+// box. The machine must not move once the operator has been told the input is
+// wrong (a cut would run with a step count out of range, or a repeat count the
+// operator never saw), and the jumper is not asked for either. The refused
+// field keeps the focus, its text selected, for the correction.
 void CtavloDlg::OnCutForward() {
     if (!m_connected || !UpdateData(true)) {
         return;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/hex_file_choice.h"
+#include "app/memory/memory_window_keeper.h"
 #include "app/pic_file_texts.h"
-#include "app/pic_memory_window.h"
 #include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
 #include "base/log_line.h"
@@ -132,10 +132,13 @@ void CtavloDlg::OnWritePic() {
     // must not go out unchecked.
     // A file that cannot be opened is told as the verify tells it: a click that
     // ends in silence leaves the operator wondering whether the PIC was touched.
+    auto log = [this](const std::string& line) { AppendLog(line); };
     HexImage image;
-    if (!ChooseHexImage(m_ui, kProgrammingCaption, image)) {
+    const std::optional<std::string> chosen = ChooseHexImage(m_ui, kProgrammingCaption, image, log);
+    if (!chosen) {
         return;
     }
+    const std::string name = HexFileName(*chosen);
     if (!ops::ReportsFitProgram()) {
         m_ui.ShowBox({"Les rapports de l'interface sont trop courts pour programmer le PIC.",
                       kProgrammingCaption, BoxIcon::Exclamation, BoxButtons::Ok});
@@ -145,6 +148,7 @@ void CtavloDlg::OnWritePic() {
     ReadPreamble();
     m_ui.ShowBox({kResetPrompt, kProgrammingCaption, BoxIcon::None, BoxButtons::Ok});
 
+    AppendLog("Programmation du PIC avec " + name);
     WaitCursor cursor(m_ui);
     DialogHost host(*this);
     const ops::Result result = ops::ProgramImage(image, m_typeACheck->isChecked(), host);
@@ -161,6 +165,9 @@ void CtavloDlg::OnWritePic() {
         AppendLog(text);
     }
     // Success only when every report reached the board and every status was 0.
+    AppendLog(
+        (result.Ok() ? "Programmation terminée avec succès : " : "Échec de la programmation : ") +
+        name);
     m_ui.ShowBox({result.Ok() ? "Programmation terminée avec succès"
                               : "Echec de la programmation.\r\n\r\nAppuyez sur RESET et réessayez",
                   "PIC", BoxIcon::None, BoxButtons::Ok});

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/hex_file_choice.h"
+#include "app/memory/memory_window_keeper.h"
 #include "app/pic_file_texts.h"
-#include "app/pic_memory_window.h"
 #include "app/progress_host.h"
 #include "app/qt_text.h"
 #include "app/tavlo_dlg.h"
@@ -40,11 +40,13 @@ void CtavloDlg::OnSavePic() {
     if (!m_connected) {
         return;
     }
-    EnsureProgrammingMode();
+    // The file first, then the jumper: the operator picks it at the desk.
     const std::optional<std::string> chosen = ChooseHexSavePath(m_ui);
     if (!chosen) {
+        AppendLog(kSaveCancelledLine);
         return;
     }
+    EnsureProgrammingMode();
     const std::string& path = *chosen;
     if (!ops::ReportsFitRead()) {
         m_ui.ShowBox({kReportsTooShortToRead, kSaveCaption, BoxIcon::Exclamation, BoxButtons::Ok});
@@ -76,7 +78,7 @@ void CtavloDlg::OnSavePic() {
     }
     NotePicRead(this, BackupWords(0, words), PicEvent::Saved);
     if (result.outcome == ops::Outcome::Cancelled) {
-        AppendLog("Sauvegarde annulée : aucun fichier écrit");
+        AppendLog(kSaveCancelledLine);
         return;
     }
     if (!result.Ok() || words.size() < kPicMemoryEnd) {
@@ -100,12 +102,16 @@ void CtavloDlg::OnVerifyPic() {
     if (!m_connected) {
         return;
     }
-    EnsureProgrammingMode();
-    // Checked as Write PIC checks a file, before the PIC is touched.
+    // Checked as Write PIC checks a file, before the PIC is touched; the file is
+    // picked first, then the jumper moved.
     HexImage image;
-    if (!ChooseHexImage(m_ui, kVerifyCaption, image, true, kVerifyPicChooserTitle)) {
+    const std::optional<std::string> chosen = ChooseHexImage(
+        m_ui, kVerifyCaption, image, [this](const std::string& line) { AppendLog(line); }, true,
+        kVerifyPicChooserTitle);
+    if (!chosen) {
         return;
     }
+    EnsureProgrammingMode();
     if (!ops::ReportsFitRead()) {
         m_ui.ShowBox(
             {kReportsTooShortToRead, kVerifyCaption, BoxIcon::Exclamation, BoxButtons::Ok});
@@ -157,7 +163,8 @@ void CtavloDlg::OnVerifyPic() {
                       kVerifyCaption, BoxIcon::Exclamation, BoxButtons::Ok});
         return;
     }
-    const std::vector<std::string> lines = VerifyResultLines(differences);
+    const std::vector<std::string> lines =
+        VerifyResultLines(HexFileName(*chosen), expected.size(), differences);
     std::string boxText = lines[0];
     for (size_t i = 0; i < lines.size(); ++i) {
         AppendLog(lines[i]);

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/memory/memory_window_keeper.h"
+#include "app/memory/pic_memory_window.h"
 #include "app/pic_file_texts.h"
-#include "app/pic_memory_window.h"
 #include "app/progress_host.h"
 #include "app/tavlo_dlg.h"
 #include "base/log_line.h"
@@ -75,14 +76,14 @@ void CtavloDlg::OnShowPicMemory() {
     auto* window = new PicMemoryWindow(
         m_ui, std::move(*words), [this](const std::string& line) { AppendLog(line); }, read);
     AdoptMemoryWindow(this, window);
-    // Beside the main window where the screen has room, else where the system puts it.
-    const QRect main = frameGeometry();
+    // Beside the main window, not over it: on the side with room for it, else as
+    // little over it as the screen allows.
     if (const QScreen* screen = this->screen()) {
         const QRect room = screen->availableGeometry();
-        const QPoint beside = main.topRight() + QPoint(8, 0);
-        if (room.contains(QRect(beside, window->frameGeometry().size()))) {
-            window->move(beside);
+        if (window->height() > room.height()) {
+            window->resize(window->width(), room.height());
         }
+        window->move(PlaceBeside(frameGeometry(), window->frameGeometry().size(), room));
     }
     window->show();
 }

@@ -232,7 +232,7 @@ TEST_F(BoardLaterTest, CommandsDoNothingBeforeTheBoardWasFound) {
         Click(id);
     }
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, "Please enter an integer between 1 and 128.");
+    EXPECT_EQ(ui.boxes[0].text, "Veuillez entrer un entier compris entre 1 et 128.");
     EXPECT_EQ(dialog->m_steps, 0u);  // Cut Back's transfer
     EXPECT_EQ(dialog->m_logList->count(), 0);
     EXPECT_TRUE(sim.trace.empty());
@@ -284,9 +284,10 @@ TEST_P(FieldTransferTest, SavesInOrderAndStopsAtTheFirstFailure) {
     EXPECT_EQ(dialog->m_cutRepeat, c.repeatAfter);
 }
 
-constexpr const char* kSteps = "Please enter an integer between 1 and 128.";
-constexpr const char* kTempo = "Please enter an integer between 1 and 127.";
-constexpr const char* kNotANumber = "Please enter a positive integer.";
+constexpr const char* kSteps = "Veuillez entrer un entier compris entre 1 et 128.";
+constexpr const char* kTempo = "Veuillez entrer un entier compris entre 1 et 127.";
+constexpr const char* kMotors = "Veuillez entrer un entier compris entre 0 et 255.";
+constexpr const char* kNotANumber = "Veuillez entrer un entier positif.";
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, FieldTransferTest,
@@ -298,9 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
         TransferCase{"Tempo128", "128", "128", "7", "3", kTempo, res::kIdTempo, 128, 128, 255, 1},
         TransferCase{"TempoEmpty", "64", "", "7", "3", kNotANumber, res::kIdTempo, 64, 20, 255, 1},
         TransferCase{"MotorsEmpty", "64", "5", "", "3", kNotANumber, res::kIdMotors, 64, 5, 255, 1},
+        TransferCase{"Motors256", "64", "5", "256", "3", kMotors, res::kIdMotors, 64, 5, 256, 1},
+        TransferCase{"RepeatPast32Bits", "64", "5", "7", "4294967296", kNotANumber,
+                     res::kIdCutRepeat, 64, 5, 7, 1},
         TransferCase{"LowestPass", "1", "1", "0", "0", nullptr, 0, 1, 1, 0, 0},
-        TransferCase{"HighestPass", "128", "127", "4294967295", "4294967295", nullptr, 0, 128, 127,
-                     4294967295u, 4294967295u}),
+        TransferCase{"HighestPass", "128", "127", "255", "4294967295", nullptr, 0, 128, 127, 255u,
+                     4294967295u}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainDialogTest, ExitWithABadFieldStaysOpenEscapeClosesWithoutSaving) {
@@ -680,12 +684,14 @@ TEST_F(BoardLaterTest, MenuHasThePicEntriesOnlyOnceConnected) {
     EXPECT_TRUE(sim.trace.empty());
 }
 
-// The menu's PIC entries run their commands: each starts with the jumper guard.
+// The menu's PIC entries run their commands. The save and the verify ask for
+// their file first and for the jumper once it is chosen (a cancelled chooser
+// asks for nothing); the memory entry starts with the jumper guard.
 TEST_F(MainDialogTest, MenuPicEntriesRunTheirCommands) {
     OpenDialog();
     dialog->show();
     OpenDialogMenu(*dialog, kSaveItem);
-    EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kToProgramming});
+    EXPECT_TRUE(ui.BoxTexts().empty());
     ASSERT_EQ(ui.saveRequests.size(), 1u);  // cancelled: the script is empty
     EXPECT_EQ(ui.saveRequests[0].filterName, "Fichier hex");
     EXPECT_EQ(ui.saveRequests[0].pattern, "*.hex");
@@ -695,7 +701,7 @@ TEST_F(MainDialogTest, MenuPicEntriesRunTheirCommands) {
     ASSERT_EQ(ui.fileRequests.size(), 1u);
     EXPECT_EQ(ui.fileRequests[0].filterName, "Fichier hex");
     EXPECT_EQ(ui.fileRequests[0].title, "Vérifier le PIC avec un fichier HEX");
-    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(ui.boxes.empty());
 
     // The memory entry reads the PIC after Read PIC's RESET prompt and opens
     // the memory window.

@@ -31,18 +31,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"NameIsTheExtension", "/tmp/.hex", "/tmp/.hex.hex"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(VerifyResultLinesTest, IdenticalOneOrManyDifferencesShowingTheFirstThree) {
-    EXPECT_EQ(VerifyResultLines({}), std::vector<std::string>{"Le PIC est identique au fichier"});
-    EXPECT_EQ(VerifyResultLines({{0x2007, 0x3F72, 0x3FFF}}),
-              (std::vector<std::string>{"1 mot diffère du fichier",
-                                        "Adresse 2007 : fichier 3F72, PIC 3FFF"}));
+// The verify names its file and says what it checked, as the memory window says
+// it: the file's words, not the whole PIC; the first three differences at
+// addresses written as the address field writes them, then how many more.
+TEST(VerifyResultLinesTest, NamesTheFileAndWhatWasChecked) {
+    EXPECT_EQ(VerifyResultLines("demo.hex", 16, {}),
+              std::vector<std::string>{"demo.hex — Les 16 mots du fichier sont identiques"});
+    EXPECT_EQ(VerifyResultLines("demo.hex", 16, {{0x2007, 0x3F72, 0x3FFF}}),
+              (std::vector<std::string>{"demo.hex — 1 des 16 mots du fichier diffère",
+                                        "Adresse 0x2007 : fichier 3F72, PIC 3FFF"}));
     const std::vector<ops::WordDifference> five = {
         {0x0000, 1, 2}, {0x0001, 3, 4}, {0x1FFF, 0x3FFF, 0}, {0x2000, 5, 6}, {0x2001, 7, 8}};
     EXPECT_EQ(
-        VerifyResultLines(five),
+        VerifyResultLines("demo.hex", 5, five),
         (std::vector<std::string>{
-            "5 mots diffèrent du fichier", "Adresse 0000 : fichier 0001, PIC 0002",
-            "Adresse 0001 : fichier 0003, PIC 0004", "Adresse 1FFF : fichier 3FFF, PIC 0000"}));
+            "demo.hex — Les 5 mots du fichier diffèrent", "Adresse 0x0000 : fichier 0001, PIC 0002",
+            "Adresse 0x0001 : fichier 0003, PIC 0004", "Adresse 0x1FFF : fichier 3FFF, PIC 0000",
+            "et 2 autres mots différents"}));
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <QClipboard>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -17,11 +20,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/pic_memory_window.h"
+#include "app/memory/memory_window_keeper.h"
+#include "app/memory/pic_memory_window.h"
 #include "hexedit/hex_edit.h"
 #include "pic/hex_image.h"
 #include "sim/pic_image_file.h"
@@ -93,7 +98,7 @@ TEST_F(PicMemoryWindowTest, ShowsTheWholePicAfterTheGuardAndTheResetPrompt) {
     EXPECT_EQ(window.StaleNotice(), "");
     EXPECT_FALSE(window.CanStepDifferences());
 
-    const CPicMemoryModel& model = window.Model();
+    const PicMemoryModel& model = window.Model();
     EXPECT_EQ(model.rowCount(), 1026);
     EXPECT_EQ(model.columnCount(), 8);
     for (const HexWord& word : kWritten) {
@@ -130,7 +135,7 @@ TEST_F(PicMemoryWindowTest, ComparisonMarksEveryDifferingWordAndStepsThroughThem
     window.OnCompare();
     EXPECT_EQ(window.Model().Differences(), (std::vector<uint32_t>{0x0001, 0x0800, 0x2007}));
     EXPECT_EQ(window.ComparisonText(),
-              "autre.hex — 3 des 9 mots du fichier diffèrent ; les autres mots du PIC sont vides "
+              "autre.hex — 3 des 9 mots du fichier diffèrent ; les autres mots du PIC sont vierges "
               "(1 mot du fichier hors de la mémoire affichée, non comparé)");
     EXPECT_TRUE(window.CanStepDifferences());
     EXPECT_TRUE(Styled(window, 0x0001, Qt::BackgroundRole));
@@ -167,7 +172,7 @@ TEST_F(PicMemoryWindowTest, IdenticalFileNamesTheOtherWordsAndARefusedFileKeepsT
     window.OnCompare();
     const QString identical =
         "same.hex — Les 2 mots du fichier sont identiques ; 6 autres mots du PIC ne sont pas "
-        "vides";
+        "vierges";
     EXPECT_EQ(window.ComparisonText(), identical);
     EXPECT_TRUE(window.Model().Differences().empty());
     EXPECT_FALSE(window.CanStepDifferences());
@@ -194,23 +199,25 @@ TEST_P(PicMemoryDescribeTest, SaysWhatWasCompared) {
 
 const DescribeCase kDescribeCases[] = {
     {"AllIdenticalOthersNotBlank", 16, 0, 529, 0,
-     "Les 16 mots du fichier sont identiques ; 529 autres mots du PIC ne sont pas vides"},
+     "Les 16 mots du fichier sont identiques ; 529 autres mots du PIC ne sont pas vierges"},
     {"OneWordIdenticalOthersBlank", 1, 0, 0, 0,
-     "Le mot du fichier est identique ; les autres mots du PIC sont vides"},
+     "Le mot du fichier est identique ; les autres mots du PIC sont vierges"},
     {"OneWordDiffersOneOtherNotBlank", 1, 1, 1, 0,
-     "Le mot du fichier diffère ; 1 autre mot du PIC n'est pas vide"},
+     "Le mot du fichier diffère ; 1 autre mot du PIC n'est pas vierge"},
     {"OneOfManyDiffers", 16, 1, 0, 0,
-     "1 des 16 mots du fichier diffère ; les autres mots du PIC sont vides"},
+     "1 des 16 mots du fichier diffère ; les autres mots du PIC sont vierges"},
     {"SomeDiffer", 16, 5, 2, 0,
-     "5 des 16 mots du fichier diffèrent ; 2 autres mots du PIC ne sont pas vides"},
+     "5 des 16 mots du fichier diffèrent ; 2 autres mots du PIC ne sont pas vierges"},
     {"AllDiffer", 16, 16, 0, 0,
-     "Les 16 mots du fichier diffèrent ; les autres mots du PIC sont vides"},
+     "Les 16 mots du fichier diffèrent ; les autres mots du PIC sont vierges"},
     {"WholeMemoryNamedLeavesNoOthers", 8197, 0, 0, 0, "Les 8197 mots du fichier sont identiques"},
     {"OneWordBeyondTheMemory", 4, 0, 0, 1,
-     "Les 4 mots du fichier sont identiques ; les autres mots du PIC sont vides (1 mot du fichier "
+     "Les 4 mots du fichier sont identiques ; les autres mots du PIC sont vierges (1 mot du "
+     "fichier "
      "hors de la mémoire affichée, non comparé)"},
     {"NoWordInTheMemory", 0, 0, 3, 2,
-     "Aucun mot du fichier n'est dans la mémoire affichée ; 3 autres mots du PIC ne sont pas vides "
+     "Aucun mot du fichier n'est dans la mémoire affichée ; 3 autres mots du PIC ne sont pas "
+     "vierges "
      "(2 mots du fichier hors de la mémoire affichée, non comparés)"},
 };
 
@@ -252,9 +259,10 @@ INSTANTIATE_TEST_SUITE_P(Addresses, PicMemoryGoToTest, ::testing::ValuesIn(kGoTo
 
 TEST_F(PicMemoryWindowTest, EveryRowLabelTypedBackGoesToItsRow) {
     PicMemoryWindow& window = ShowMemory();
-    const CPicMemoryModel& model = window.Model();
+    const PicMemoryModel& model = window.Model();
     for (int row = model.rowCount() - 1; row >= 0; --row) {
-        const QString label = model.headerData(row, Qt::Vertical).toString();
+        // The address, after the name of the ID and configuration rows.
+        const QString label = model.headerData(row, Qt::Vertical).toString().split(' ').last();
         window.AddressField().clear();
         QTest::keyClicks(&window.AddressField(), label);
         window.OnGoToAddress();
@@ -262,8 +270,8 @@ TEST_F(PicMemoryWindowTest, EveryRowLabelTypedBackGoesToItsRow) {
         ASSERT_EQ(window.Grid().currentIndex().column(), 0) << label.toStdString();
     }
     EXPECT_EQ(model.headerData(256, Qt::Vertical), "0x0800");
-    EXPECT_EQ(model.headerData(1024, Qt::Vertical), "0x2000");
-    EXPECT_EQ(model.headerData(1025, Qt::Vertical), "0x2007");
+    EXPECT_EQ(model.headerData(1024, Qt::Vertical), "ID 0x2000");
+    EXPECT_EQ(model.headerData(1025, Qt::Vertical), "Config 0x2007");
 }
 
 struct CopyCase {
@@ -526,7 +534,7 @@ TEST_F(PicMemoryWindowTest, MenuEntryReadsAgainIntoTheOpenWindow) {
     EXPECT_EQ(Cell(window, 0x0001), "0999");
     EXPECT_EQ(
         window.ComparisonText(),
-        "file.hex — 1 des 2 mots du fichier diffère ; 6 autres mots du PIC ne sont pas vides");
+        "file.hex — 1 des 2 mots du fichier diffère ; 6 autres mots du PIC ne sont pas vierges");
     EXPECT_TRUE(window.CanStepDifferences());
 
     dialog.reset();
@@ -586,6 +594,128 @@ TEST_F(PicMemoryWindowTest, OneChecksumForTheFileThePicAndTavloCli) {
     PicMemoryWindow& window = ShowMemory();
     EXPECT_TRUE(window.SummaryText().startsWith(QStringLiteral("Somme de contrôle : ") + written))
         << window.SummaryText().toStdString() << " / " << written.toStdString();
+}
+
+// Under the notice the window claims nothing about the PIC it did not check: the
+// comparison waits for the next read (also one asked for meanwhile), an erase
+// stays named whatever reads follow, and a save says what it writes, before
+// (Annuler the default) and after.
+TEST_F(PicMemoryWindowTest, UnderTheNoticeNothingIsOverstated) {
+    const std::string firmware = PathOf("firmware.hex");
+    std::ofstream(firmware) << FormatHexWords(kWritten);
+    PicMemoryWindow& window = ShowMemory();
+    ui.files.push_back(firmware);
+    window.OnCompare();
+    ASSERT_EQ(window.ComparisonText(),
+              "firmware.hex — Les 8 mots du fichier sont identiques ; les autres mots du PIC sont "
+              "vierges");
+
+    dialog->OnErasePic();
+    const QString held = "firmware.hex — comparaison après la relecture du PIC (Relire, F5)";
+    EXPECT_EQ(window.ComparisonText(), held);
+    EXPECT_FALSE(window.CanStepDifferences());
+    ui.files.push_back(firmware);
+    window.OnCompare();
+    EXPECT_EQ(window.ComparisonText(), held);
+    EXPECT_TRUE(window.Model().Differences().empty());
+
+    // A read after the erase finds other words: the erase stays the reason.
+    dialog->m_addressEdit->SetValue(0);
+    dialog->OnReadPic();
+    const QString erased = "Contenu lu avant l'effacement du PIC : relire pour le mettre à jour";
+    EXPECT_EQ(window.StaleNotice(), erased);
+
+    const std::string question =
+        "Le contenu affiché a été lu avant l'effacement du PIC. L'enregistrer quand même ?";
+    ui.answers.push_back(BoxAnswer::Cancel);
+    window.OnSave();
+    EXPECT_EQ(ui.boxes.back().text, question);
+    EXPECT_EQ(ui.boxes.back().buttons, BoxButtons::OkCancel);
+    EXPECT_EQ(ui.boxes.back().defaultButton, BoxAnswer::Cancel);
+    EXPECT_TRUE(ui.saveRequests.empty());
+    EXPECT_EQ(Log().back(), "Sauvegarde annulée : aucun fichier écrit");
+
+    ui.saveFiles.push_back(PathOf("avant.hex"));
+    window.OnSave();
+    EXPECT_TRUE(std::filesystem::exists(PathOf("avant.hex")));
+    EXPECT_EQ(Log().back(), "Contenu lu avant l'effacement du PIC enregistré dans avant.hex");
+
+    // Read again: the notice goes and the file is compared with the erased PIC.
+    window.OnReread();
+    EXPECT_EQ(window.StaleNotice(), "");
+    EXPECT_EQ(window.ComparisonText(),
+              "firmware.hex — Les 8 mots du fichier diffèrent ; les autres mots du PIC sont "
+              "vierges");
+}
+
+struct PlaceCase {
+    const char* name;
+    QRect main;
+    QPoint expected;
+};
+
+class PicMemoryPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+// A 400 x 500 window on a 1280 x 1024 screen, beside a 500-wide main window.
+TEST_P(PicMemoryPlaceTest, BesideTheMainWindowNotOverIt) {
+    const QRect room(0, 0, 1280, 1024);
+    EXPECT_EQ(PlaceBeside(GetParam().main, QSize(400, 500), room), GetParam().expected);
+}
+
+const PlaceCase kPlaceCases[] = {
+    {"RightHasRoom", QRect(100, 50, 500, 460), QPoint(608, 50)},
+    {"OnlyLeftHasRoom", QRect(700, 50, 500, 460), QPoint(292, 50)},
+    {"NeitherAgainstTheWiderSide", QRect(300, 50, 700, 460), QPoint(0, 50)},
+    {"LowMainKeptOnTheScreen", QRect(100, 900, 500, 100), QPoint(608, 524)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, PicMemoryPlaceTest, ::testing::ValuesIn(kPlaceCases),
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Tab goes from "Adr :" to its own button; F1 opens the About box here too.
+TEST_F(PicMemoryWindowTest, AddressFieldTabsToItsButtonAndF1OpensAbout) {
+    PicMemoryWindow& window = ShowMemory();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    window.AddressField().setFocus();
+    QTest::keyClick(&window.AddressField(), Qt::Key_Tab);
+    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Aller à l'adresse");
+
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* about = QApplication::activeModalWidget()) {
+            title = about->windowTitle();
+            about->close();
+        }
+    });
+    QTest::keyClick(&window.Grid(), Qt::Key_F1);
+    EXPECT_EQ(title, "About");
+}
+
+// The difference F3 lands on is the current, selected cell: it keeps the
+// difference's colour in a style that paints the selection over a cell's own.
+TEST_F(PicMemoryWindowTest, CurrentDifferenceStaysMarkedUnderTheWindowsStyle) {
+    std::unique_ptr<QStyle> windows(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_NE(windows, nullptr);
+    const std::string path = PathOf("differs.hex");
+    std::ofstream(path) << FormatHexWords({{0x0009, 0x1234}});
+    PicMemoryWindow& window = ShowMemory();
+    window.Grid().setStyle(windows.get());
+    ui.files.push_back(path);
+    window.OnCompare();
+    ASSERT_EQ(window.CurrentAddress(), 0x0009u);
+    window.Grid().selectionModel()->select(window.Grid().currentIndex(),
+                                           QItemSelectionModel::ClearAndSelect);
+
+    const QRect cell = window.Grid().visualRect(window.Grid().currentIndex());
+    const QImage image = window.Grid().viewport()->grab().toImage();
+    const QColor inside = image.pixelColor(cell.left() + 4, cell.center().y());
+    EXPECT_EQ(inside, QColor(0xFF, 0xC8, 0x8C)) << inside.name().toStdString();
+    window.Grid().setStyle(nullptr);
 }
 
 }  // namespace

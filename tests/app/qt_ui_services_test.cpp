@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "app/qt_ui_services.h"
 
@@ -105,6 +106,90 @@ TEST(QtChooserTest, TitledAndTheBoxAfterItOwnedByTheSameWindow) {
     ui.ShowBox(
         {"Fichier HEX refusé.", "Vérification du PIC", BoxIcon::Exclamation, BoxButtons::Ok});
     EXPECT_EQ(boxOwner, &window);
+}
+
+// A box's caption is not cut by a short text: the box is as wide as its title.
+TEST(QtBoxTest, WideEnoughForItsWholeCaption) {
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QtUiServices ui;
+    int width = 0;
+    int title = 0;
+    WhenModalOpens([&](QWidget* box) {
+        width = box->width();
+        title = WidthForTitle(box->windowTitle(), box->font());
+    });
+    ui.ShowBox({"OK", "Vérification du PIC", BoxIcon::None, BoxButtons::Ok});
+    EXPECT_GE(width, title);
+}
+
+// Enter presses the default button: OK unless the box asks for Annuler.
+TEST(QtBoxTest, DefaultButtonAsAsked) {
+    struct Case {
+        const char* name;
+        BoxButtons buttons;
+        BoxAnswer asked;
+        QMessageBox::StandardButton expected;
+    };
+    const Case cases[] = {
+        {"OkBox", BoxButtons::Ok, BoxAnswer::Ok, QMessageBox::Ok},
+        {"OkCancelBox", BoxButtons::OkCancel, BoxAnswer::Ok, QMessageBox::Ok},
+        {"CancelAsked", BoxButtons::OkCancel, BoxAnswer::Cancel, QMessageBox::Cancel},
+        {"CancelAskedWithoutCancel", BoxButtons::Ok, BoxAnswer::Cancel, QMessageBox::Ok},
+    };
+    QtUiServices ui;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox::StandardButton shown = QMessageBox::NoButton;
+        WhenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            shown = box->standardButton(box->defaultButton());
+        });
+        ui.ShowBox({"Question", "Sauvegarde", BoxIcon::None, c.buttons, c.asked});
+        EXPECT_EQ(shown, c.expected);
+    }
+}
+
+struct PlaceCase {
+    const char* name;
+    std::vector<QRect> buttons;
+    QPoint expected;
+};
+
+class ProgressPlaceTest : public testing::TestWithParam<PlaceCase> {};
+
+// A 200 x 100 window over a 500 x 460 owner at (100, 100).
+TEST_P(ProgressPlaceTest, OverItsOwnerButOverNoButton) {
+    EXPECT_EQ(PlaceOverOwner(QRect(100, 100, 500, 460), QSize(200, 100), GetParam().buttons),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, ProgressPlaceTest,
+    testing::Values(
+        PlaceCase{"NoButtonCentred", {}, QPoint(249, 279)},
+        PlaceCase{"ButtonInTheMiddleMovesItDown", {QRect(300, 300, 80, 24)}, QPoint(249, 335)},
+        PlaceCase{"ButtonsEverywhereGoesBelow", {QRect(100, 100, 500, 460)}, QPoint(249, 568)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Under the main window's long work, "Annuler" sits over none of its buttons
+// (centred, it was exactly over Write PIC).
+TEST(QtProgressWindowTest, CoversNoButtonOfItsOwner) {
+    QWidget window;
+    window.resize(500, 460);
+    auto* writePic = new QPushButton(QStringLiteral("Write PIC"), &window);
+    writePic->setGeometry(300, 220, 90, 24);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QtUiServices ui;
+    ui.BeginProgress("Cycle de coupe", 5);
+    QProgressDialog* progress = OpenProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    const QRect button(writePic->mapToGlobal(QPoint(0, 0)), writePic->size());
+    EXPECT_FALSE(progress->frameGeometry().intersects(button));
+    EXPECT_FALSE(QRect(progress->pos(), progress->sizeHint()).intersects(button));
+    ui.EndProgress();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kBoardPath = "/dev/hidraw-board";
 constexpr const char* kCycleStopped = "Interface non disponible : cycle de coupe interrompu";
 constexpr const char* kCycleBusy = "Interface occupée : cycle de coupe interrompu";
-constexpr const char* kStepsRange = "Please enter an integer between 1 and 128.";
+constexpr const char* kStepsRange = "Veuillez entrer un entier compris entre 1 et 128.";
 
 // The recorder with a hook on the ready wait's pauses, and a guard that ends a
 // wait that would never end instead of hanging the test run.
@@ -148,15 +148,27 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ReportLengthTest,
                                     std::to_string(info.param.steps);
                          });
 
-TEST_F(MachineTest, MotorsBeyondOneByteSendTheirLowByteAndItsReverse) {
+// The motor byte is the field as typed: 255 goes out as 255 forward and as 170
+// back; a value past one byte is refused, never sent as its low byte (300 would
+// move other motors than the ones typed).
+TEST_F(MachineTest, MotorsAreOneByteAndNoneIsCutOff) {
     Open();
-    SetField(res::kIdMotors, "300");
+    SetField(res::kIdMotors, "255");
     Click(res::kIdCutForward);
     Click(res::kIdCutBack);
     ASSERT_EQ(board->cuts.size(), 2u);
-    EXPECT_EQ(board->cuts[0].pairs.front(), (std::pair<uint8_t, uint8_t>{0x14, 0x2C}));
-    EXPECT_EQ(board->cuts[1].pairs.front(), (std::pair<uint8_t, uint8_t>{0x14, 0x38}));
-    EXPECT_EQ(Written().back(), StepData(65, 0x14, 0x38));
+    EXPECT_EQ(board->cuts[0].pairs.front(), (std::pair<uint8_t, uint8_t>{0x14, 0xFF}));
+    EXPECT_EQ(board->cuts[1].pairs.front(), (std::pair<uint8_t, uint8_t>{0x14, 0xAA}));
+
+    sim.ClearTrace();
+    SetField(res::kIdMotors, "300");
+    Click(res::kIdCutForward);
+    Click(res::kIdCutBack);
+    EXPECT_EQ(ui.BoxTexts(),
+              (std::vector<std::string>{"Veuillez entrer un entier compris entre 0 et 255.",
+                                        "Veuillez entrer un entier compris entre 0 et 255."}));
+    EXPECT_TRUE(Written().empty());
+    EXPECT_EQ(board->cuts.size(), 2u);
 }
 
 TEST_F(MachineTest, ReadyWaitLogsEachStatusAndPausesTwiceItsValue) {
@@ -285,14 +297,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A motor command writes byte 2, which later commands that do not write it send
-// unchanged. A bad field shows its message and the motor command does not go out.
+// unchanged. A bad field shows its message and the motor command goes out all
+// the same: the motor commands use no field.
 TEST_F(MachineTest, MotorStateByteStaysInTheBuffer) {
     Open();
     SetField(res::kIdSteps, "0");
     Click(res::kIdMotorOn);
     EXPECT_EQ(ui.BoxTexts(), std::vector<std::string>{kStepsRange});
-    EXPECT_FALSE(board->motorsOn);
-    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(board->motorsOn);
     SetField(res::kIdSteps, "96");
     Click(res::kIdMotorOn);
     EXPECT_TRUE(board->motorsOn);
@@ -300,15 +312,14 @@ TEST_F(MachineTest, MotorStateByteStaysInTheBuffer) {
     Click(res::kIdMotorOff);
     Click(res::kIdVersion);
     const std::vector<Bytes> expected = {
-        Report(65, {0x00, 0x6F, 0x01}),
-        Report(65, {0x00, 0x73, 0x01}),
-        Report(65, {0x00, 0x6F, 0x00}),
+        Report(65, {0x00, 0x6F, 0x01}), Report(65, {0x00, 0x6F, 0x01}),
+        Report(65, {0x00, 0x73, 0x01}), Report(65, {0x00, 0x6F, 0x00}),
         Report(65, {0x00, 0x76, 0x00}),
     };
     EXPECT_EQ(Written(), expected);
     EXPECT_FALSE(board->motorsOn);
     // One line per motor command, two for Statut and Version.
-    EXPECT_EQ(Log().size(), 6u);
+    EXPECT_EQ(Log().size(), 7u);
     EXPECT_EQ(ui.boxes.size(), 1u);
 }
 

@@ -301,7 +301,8 @@ const WireCase kCases[] = {
              s.Press(kStatut);
              s.Press(kStatut);
          }},
-    // A field out of range shows its message and nothing goes out.
+    // A field out of range shows its message: the motor command goes out all the
+    // same, the cuts do not.
     {.name = "StepsOutOfRange",
      .run =
          [](WireScript& s) {
@@ -329,7 +330,7 @@ const WireCase kCases[] = {
              s.Board().busyPollsAfterCut = 1;
              s.Field(kSteps, "100");
              s.Field(kTempo, "127");
-             s.Field(kMotors, "300");
+             s.Field(kMotors, "44");
              s.Field(kRepeat, "2");
              s.Press(kCutBack);
              s.Press(kStatut);

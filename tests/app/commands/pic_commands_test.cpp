@@ -98,6 +98,17 @@ std::vector<uint8_t> Prefix(const std::vector<uint8_t>& bytes, size_t n) {
 
 class PicCommandsTest : public DialogFixture {
 protected:
+    // The log without Write PIC's opening line (its file) and closing line (its result).
+    std::vector<std::string> RecordLines() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : Log()) {
+            if (line.rfind("Programmation ", 0) != 0 &&
+                line.rfind("Échec de la programmation", 0) != 0) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
     void SetUp() override {
         DialogFixture::SetUp();
         ui.clock.step = kTick;
@@ -372,8 +383,13 @@ TEST_F(PicCommandsTest, WritePicSendsEveryRecordThenTheEndHeader) {
     EXPECT_EQ(Prefix(written[8], 5), DataReport(0x0020, kWords3));
 
     // Duration, word address, the second and third reply words, word count.
-    EXPECT_EQ(Log(), (std::vector<std::string>{"250 0000 0000 0008 0008", "250 0010 0010 0002 0002",
-                                               "250 0020 0020 0001 0001"}));
+    EXPECT_EQ(RecordLines(),
+              (std::vector<std::string>{"250 0000 0000 0008 0008", "250 0010 0010 0002 0002",
+                                        "250 0020 0020 0001 0001"}));
+    // Around them, the file's name as the run starts and the result as it ends.
+    EXPECT_EQ(Log().front().rfind("Programmation du PIC avec tavlo_", 0), 0u) << Log().front();
+    EXPECT_EQ(Log().back().rfind("Programmation terminée avec succès : tavlo_", 0), 0u)
+        << Log().back();
     ASSERT_EQ(ui.boxes.size(), 3u);
     EXPECT_EQ(ui.boxes[1].text, kResetText);
     EXPECT_EQ(ui.boxes[1].icon, BoxIcon::None);
@@ -431,7 +447,7 @@ TEST_P(WritePicBoardGoneTest, EndsWithoutSendingAnything) {
     EXPECT_FALSE(deviceAttached);
     EXPECT_TRUE(sim.trace.empty());
     EXPECT_EQ(board->endHeaders, 0u);
-    EXPECT_EQ(Log().size(), GetParam().logLines);
+    EXPECT_EQ(RecordLines().size(), GetParam().logLines);
     ASSERT_FALSE(ui.boxes.empty());
     EXPECT_EQ(ui.boxes.back().text, GetParam().result);
     EXPECT_EQ(ui.boxes.back().caption, "PIC");
@@ -458,10 +474,11 @@ TEST_F(PicCommandsTest, WritePicStopsAtTheFirstRefusedRecord) {
               kPreamble,
               {kWriteResetBox, "header 9", "data 0000", "header 3", "data 0010", kResultBox}}));
     // The log names the refused piece's word address and the file line of its record.
-    EXPECT_EQ(Log(),
+    EXPECT_EQ(RecordLines(),
               (std::vector<std::string>{
                   "250 0000 0000 0008 0008", "250 0010 0010 0002 0002",
                   "Enregistrement refusé par le chargeur : mot 0x0010, ligne 2, état 0x0100"}));
+    EXPECT_EQ(Log().back().rfind("Échec de la programmation : tavlo_", 0), 0u) << Log().back();
     EXPECT_EQ(ui.boxes.back().text, kFailureText);
     EXPECT_EQ(ui.boxes.back().caption, "PIC");
     EXPECT_EQ(waitDepthAtBox.back(), 0);
@@ -492,7 +509,7 @@ TEST_P(WritePicEndHeaderLostTest, EndsWithTheFailureBox) {
     ASSERT_EQ(board->programmed.size(), 3u);
     EXPECT_EQ(board->endHeaders, 0u);
     EXPECT_FALSE(deviceAttached);
-    EXPECT_EQ(Log().size(), 3u);
+    EXPECT_EQ(RecordLines().size(), 3u);
     const std::vector<std::string> texts = ui.BoxTexts();
     ASSERT_EQ(texts.size(), 4u);  // jumper, RESET, the write error, the result
     EXPECT_EQ(texts[2], GetParam().errorBox);
@@ -529,8 +546,8 @@ TEST_F(PicCommandsTest, WritePicTimeOutIsAFailure) {
         Timeline(),
         Join({{kJumperBox}, kPreamble, {kWriteResetBox, "header 9", "data 0080", kResultBox}}));
     EXPECT_FALSE(deviceAttached);
-    ASSERT_EQ(Log().size(), 1u);
-    EXPECT_EQ(Log()[0].rfind("250 0080 ", 0), 0u) << Log()[0];
+    ASSERT_EQ(RecordLines().size(), 1u);
+    EXPECT_EQ(RecordLines()[0].rfind("250 0080 ", 0), 0u) << RecordLines()[0];
     EXPECT_EQ(ui.boxes.back().text, kFailureText);
     EXPECT_EQ(board->endHeaders, 0u);
 }
@@ -560,7 +577,9 @@ TEST_P(WritePicMalformedTest, RefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(sim.trace.empty());
     EXPECT_TRUE(board->programmed.empty());
     EXPECT_EQ(board->memory.Read(0), before);
-    EXPECT_TRUE(Log().empty());
+    // One line: the refused file's name and the reason.
+    ASSERT_EQ(Log().size(), 1u);
+    EXPECT_EQ(Log()[0].rfind("Fichier HEX refusé : ", 0), 0u) << Log()[0];
     EXPECT_TRUE(ui.cursorEvents.empty());
 }
 
@@ -649,7 +668,8 @@ TEST_F(PicCommandsTest, WritePicCancelledOrUnopenableSendsNothingButReadPromptsA
             EXPECT_EQ(box.caption, "Programmation du PIC");
             EXPECT_EQ(box.icon, BoxIcon::Exclamation);
         }
-        EXPECT_EQ(Log().size(), logLines);
+        // A file that cannot be opened leaves its line; a cancelled chooser none.
+        EXPECT_EQ(Log().size(), logLines + (c.choice ? 1u : 0u));
 
         Mark();
         Click(kReadPic);
@@ -774,7 +794,7 @@ TEST_F(WritePicSplitTest, LongRecordGoesInPiecesBetweenTheBoxes) {
                                 kPreamble,
                                 {kWriteResetBox, "header 10", "data 0020", "header 8", "data 0029",
                                  "header 0", kResultBox}}));
-    EXPECT_EQ(Log(),
+    EXPECT_EQ(RecordLines(),
               (std::vector<std::string>{"250 0020 0020 0009 0009", "250 0029 0029 0007 0007"}));
     EXPECT_EQ(ui.boxes.back().text, kSuccessText);
 }

@@ -37,7 +37,8 @@ constexpr const char* kJumperBox = "box Jump QL3080";
 constexpr const char* kReadResetBox = "box Lecture du PIC";
 constexpr const char* kSaveCaption = "Sauvegarde du PIC";
 constexpr const char* kVerifyCaption = "Vérification du PIC";
-constexpr const char* kIdentical = "Le PIC est identique au fichier";
+// A whole backup: program memory, the four ID words and the configuration word.
+constexpr const char* kIdentical = "pic.hex — Les 8197 mots du fichier sont identiques";
 
 // A word of the pattern the PIC is filled with: different at every address.
 uint16_t PatternWord(uint32_t address) {
@@ -203,17 +204,18 @@ TEST_F(PicFileCommandsTest, VerifyCountsAndNamesTheChangedWords) {
     Verify(path);
 
     const std::string expected =
-        "4 mots diffèrent du fichier\r\n\r\n"
-        "Adresse 0005 : fichier 0178, PIC 0ABC\r\n"
-        "Adresse 0100 : fichier 0855, PIC 0ABC\r\n"
-        "Adresse 1FFF : fichier 214E, PIC 0ABC";
+        "pic.hex — 4 des 8197 mots du fichier diffèrent\r\n\r\n"
+        "Adresse 0x0005 : fichier 0178, PIC 0ABC\r\n"
+        "Adresse 0x0100 : fichier 0855, PIC 0ABC\r\n"
+        "Adresse 0x1FFF : fichier 214E, PIC 0ABC\r\n"
+        "et 1 autre mot différent";
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[1].text, expected);
     EXPECT_EQ(ui.boxes[1].icon, BoxIcon::Exclamation);
     const std::vector<std::string> log = Log();
-    ASSERT_EQ(log.size(), logBefore + 5);  // summary, three words, duration
-    EXPECT_EQ(log[logBefore], "4 mots diffèrent du fichier");
-    EXPECT_EQ(log[logBefore + 3].rfind("Adresse 1FFF : fichier ", 0), 0u);
+    ASSERT_EQ(log.size(), logBefore + 6);  // verdict, three words, one more, duration
+    EXPECT_EQ(log[logBefore], "pic.hex — 4 des 8197 mots du fichier diffèrent");
+    EXPECT_EQ(log[logBefore + 3].rfind("Adresse 0x1FFF : fichier ", 0), 0u);
 }
 
 // Cancel stops the read after the exchange in progress, says so in the log and
@@ -326,7 +328,8 @@ TEST_P(PicFilePromptTest, AsReadPicAtAddressZero) {
     Mark();
     if (c.verify) {
         Verify(file);
-        EXPECT_EQ(ui.boxes.back().text, kIdentical);
+        const std::string verdict = ui.boxes.back().text;
+        EXPECT_NE(verdict.find(" mots du fichier sont identiques"), std::string::npos) << verdict;
     } else {
         Save(PathOf("pic.hex"));
     }
@@ -378,12 +381,16 @@ TEST_F(PicFileCommandsTest, VerifyRefusesAFileWritePicRefuses) {
         WriteFile(path, file.text);
         ui.boxes.clear();
         Mark();
+        const size_t logBefore = Log().size();
         Verify(path);
         ASSERT_EQ(ui.boxes.size(), 1u);
         EXPECT_EQ(ui.boxes[0].text, file.box);
         EXPECT_EQ(ui.boxes[0].caption, kVerifyCaption);
         EXPECT_TRUE(sim.trace.empty());
-        EXPECT_TRUE(Log().empty());
+        ASSERT_EQ(Log().size(), logBefore + 1);
+        const std::string box = file.box;
+        EXPECT_EQ(Log().back(), "Fichier HEX refusé : " + std::string(file.name) + ".hex — " +
+                                    box.substr(box.find("\r\n\r\n") + 4));
     }
 }
 

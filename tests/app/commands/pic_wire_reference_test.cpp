@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,7 +148,9 @@ public:
         }
         const std::vector<std::string> log = Log();
         for (; m_logSeen < log.size(); ++m_logSeen) {
-            Note("log " + log[m_logSeen]);
+            // A temporary file's name carries the process id: the transcript keeps it out.
+            Note("log " +
+                 std::regex_replace(log[m_logSeen], std::regex("tavlo_[0-9]+_"), "tavlo_PID_"));
         }
         for (; m_cursorSeen < ui.cursorEvents.size(); ++m_cursorSeen) {
             Note("cursor " + ui.cursorEvents[m_cursorSeen]);

@@ -11,8 +11,10 @@
 // that differ from those shown: the window then says above the grid that what it
 // shows is older, until Relire (F5) reads the PIC again.
 
-#include <QAbstractTableModel>
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,10 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "app/memory/memory_texts.h"
+#include "app/memory/pic_memory_model.h"
 #include "base/ui_services.h"
 #include "pic/hex_image.h"
 
 class QAction;
+class QFont;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -31,62 +36,10 @@ class CHexEdit;
 
 namespace tavlo {
 
-class CPicMemoryModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    static constexpr int kColumns = 8;
-    static constexpr int kProgramRows = kPicProgramWords / kColumns;
-    static constexpr int kIdRow = kProgramRows;          // 0x2000-0x2003
-    static constexpr int kConfigRow = kProgramRows + 1;  // 0x2007
-
-    // `words` holds the words read from address 0 on, at least to 0x2007.
-    explicit CPicMemoryModel(std::vector<uint16_t> words, QObject* parent = nullptr);
-    // New words read, the comparison's marks cleared.
-    void SetWords(std::vector<uint16_t> words);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    // The word address a cell shows; nothing for the empty cells of the ID and
-    // configuration rows.
-    std::optional<uint32_t> AddressOf(const QModelIndex& index) const;
-    // The cell of a shown address; invalid for an address the grid does not show.
-    QModelIndex IndexOf(uint32_t address) const;
-    uint16_t Word(uint32_t address) const { return m_words[address]; }
-    const std::vector<uint16_t>& Words() const { return m_words; }
-
-    // Marks the words that differ from the file's (a file's word per address);
-    // the differing addresses, in order.
-    const std::vector<uint32_t>& Compare(const std::map<uint32_t, uint16_t>& fileWords);
-    const std::vector<uint32_t>& Differences() const { return m_differences; }
-
-private:
-    std::vector<uint16_t> m_words;
-    std::map<uint32_t, uint16_t> m_fileWords;  // only the differing ones
-    std::vector<uint32_t> m_differences;
-};
-
-// What the main window did that leaves an open memory window showing older words.
-enum class PicEvent {
-    Erased,      // Erase PIC
-    Programmed,  // Write PIC
-    Saved,       // the save read other words than those shown
-    Verified,    // the verify read other words than those shown
-    Read,        // Read PIC read other words than those shown
-};
-// "Contenu lu avant l'effacement du PIC : relire pour le mettre à jour" and its kin.
-QString StaleText(PicEvent event);
-
-// What a comparison found, as the window says it: of the `fileWords` words the
-// file names in the shown memory `differing` differ; `otherNonBlank` words the
-// file does not name are not blank on the PIC; `outside` words of the file are
-// beyond the shown memory.
-QString DescribeComparison(size_t fileWords, size_t differing, size_t otherNonBlank,
-                           size_t outside);
+// Where the memory window goes: beside `main` on the right where `room` has
+// space for it, else on the left, else on the side with more space, moved no
+// further over `main` than it must to stay on the screen.
+QPoint PlaceBeside(const QRect& main, const QSize& window, const QRect& room);
 
 class PicMemoryWindow : public QDialog {
     Q_OBJECT
@@ -100,7 +53,7 @@ public:
                     std::function<void(const std::string&)> log, Reader reread,
                     QWidget* parent = nullptr);
 
-    CPicMemoryModel& Model() { return *m_model; }
+    PicMemoryModel& Model() { return *m_model; }
     QTableView& Grid() { return *m_grid; }
     CHexEdit& AddressField() { return *m_address; }
     QString SummaryText() const;
@@ -133,15 +86,32 @@ public:
     std::optional<uint32_t> CurrentAddress() const;
 
 private:
+    struct Buttons {
+        QPushButton* reread;
+        QPushButton* compare;
+        QPushButton* previous;
+        QPushButton* next;
+        QPushButton* goTo;
+        QPushButton* save;
+    };
+    // The parts of the window, built once by the constructor.
+    void SetUpGrid(const QFont& fixed);
+    Buttons MakeButtons();
+    void AddKeys();
+    void LayOut(const Buttons& buttons);
+
     void GoTo(uint32_t address);
     void StepDifference(bool forward);
     void ShowSummary();
     void RunComparison();
+    // The comparison put aside until the PIC is read again.
+    void HoldComparison();
+    void EnableStepping(bool enabled);
 
     UiServices& m_ui;
     std::function<void(const std::string&)> m_log;
     Reader m_reread;
-    CPicMemoryModel* m_model;
+    PicMemoryModel* m_model;
     QLabel* m_stale;
     QTableView* m_grid;
     QLabel* m_summary;
@@ -150,18 +120,12 @@ private:
     CHexEdit* m_address;
     std::vector<QPushButton*> m_stepButtons;
     std::vector<QAction*> m_stepKeys;
+    // Why the words shown are older than the PIC; none while they are not.
+    std::optional<PicEvent> m_staleEvent;
     // The last file compared: its name and its words, compared again after a new read.
     std::string m_fileName;
     std::map<uint32_t, uint16_t> m_fileWords;
     size_t m_fileWordsOutside = 0;
 };
-
-// The memory window `owner` (the main window) has open, if any.
-PicMemoryWindow* OpenMemoryWindow(QObject* owner);
-// Makes `window` the one `owner` has open: deleted with `owner` at the latest.
-void AdoptMemoryWindow(QObject* owner, PicMemoryWindow* window);
-// Tell the memory window `owner` has open, if any.
-void NotePicChanged(QObject* owner, PicEvent event);
-void NotePicRead(QObject* owner, const std::vector<HexWord>& read, PicEvent event);
 
 }  // namespace tavlo
