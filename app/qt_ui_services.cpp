@@ -89,10 +89,11 @@ QPoint PlaceOverOwner(const QRect& owner, const QSize& size, const std::vector<Q
 QtUiServices::QtUiServices() = default;
 QtUiServices::~QtUiServices() = default;
 
-// Right after a chooser closes no window is active yet (the window manager gives
-// the activation back a moment later): a box shown then would have no owner and
-// come up in the middle of the screen. It goes over the window that opened the
-// chooser instead.
+// Right after a chooser or a box closes no window is active yet (the window
+// manager gives the activation back a moment later): a box or the progress
+// window shown then would have no owner and come up in the middle of the screen,
+// the progress window's Annuler over a button. It goes over the window that
+// opened the chooser or the box instead.
 QWidget* QtUiServices::Owner() const {
     if (QWidget* active = QApplication::activeWindow()) {
         return active;
@@ -111,7 +112,7 @@ BoxAnswer QtUiServices::ShowBox(const BoxRequest& request) {
     // Owned by the active window, as the program's boxes are.
     QMessageBox box(
         request.icon == BoxIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-        FromUtf8(request.caption), text, QMessageBox::NoButton, Owner());
+        FromUtf8(request.caption), text, QMessageBox::NoButton, ChooserOwner());
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     QPushButton* cancel = nullptr;
     if (request.buttons == BoxButtons::OkCancel) {

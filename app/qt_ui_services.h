@@ -52,7 +52,8 @@ public:
 private:
     // The window that boxes, choosers and the progress window belong to.
     QWidget* Owner() const;
-    // The owner of a chooser about to open, kept for the boxes that follow it.
+    // The owner of a chooser or box about to open, kept for the boxes and the
+    // progress window that follow it.
     QWidget* ChooserOwner();
 
     QPointer<QWidget> m_chooserOwner;

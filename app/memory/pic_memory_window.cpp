@@ -475,9 +475,9 @@ void PicMemoryWindow::OnCopy() {
 void PicMemoryWindow::OnSave() {
     // Under the notice the words shown may no longer be the PIC's: the file
     // would not be a backup of the PIC, and the operator is asked first.
-    if (m_staleEvent &&
-        m_ui.ShowBox({StaleSaveQuestion(*m_staleEvent), kSaveCaption, BoxIcon::Exclamation,
-                      BoxButtons::OkCancel, BoxAnswer::Cancel}) != BoxAnswer::Ok) {
+    if (m_staleEvent && m_ui.ShowBox({StaleSaveQuestion(*m_staleEvent), kSaveCaption,
+                                      BoxIcon::Exclamation, BoxButtons::OkCancel, JumperMove::None,
+                                      BoxAnswer::Cancel}) != BoxAnswer::Ok) {
         m_log(kSaveCancelledLine);
         return;
     }

@@ -108,6 +108,25 @@ TEST(QtChooserTest, TitledAndTheBoxAfterItOwnedByTheSameWindow) {
     EXPECT_EQ(boxOwner, &window);
 }
 
+// The progress window that follows a prompt, when no window is active yet, goes
+// over the window the prompt came over (away from its buttons), not in the middle
+// of the screen where its Annuler could sit over a button.
+TEST(QtBoxTest, TheProgressAfterABoxOwnedByTheSameWindow) {
+    QWidget window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QtUiServices ui;
+    WhenModalOpens([](QWidget*) {});
+    ui.ShowBox({"Jumper", "Jump QL3080", BoxIcon::Exclamation, BoxButtons::Ok});
+
+    QApplication::setActiveWindow(nullptr);  // as the box leaves it
+    ui.BeginProgress("Cycle de coupe", 10);
+    const auto* progress = window.findChild<QProgressDialog*>();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->parentWidget(), &window);
+    ui.EndProgress();
+}
+
 // A box's caption is not cut by a short text: the box is as wide as its title.
 TEST(QtBoxTest, WideEnoughForItsWholeCaption) {
     QWidget window;
@@ -146,7 +165,7 @@ TEST(QtBoxTest, DefaultButtonAsAsked) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             shown = box->standardButton(box->defaultButton());
         });
-        ui.ShowBox({"Question", "Sauvegarde", BoxIcon::None, c.buttons, c.asked});
+        ui.ShowBox({"Question", "Sauvegarde", BoxIcon::None, c.buttons, JumperMove::None, c.asked});
         EXPECT_EQ(shown, c.expected);
     }
 }

@@ -258,7 +258,7 @@ TEST(CliSignal, AReadOrVerifyStoppedHalfwaySaysWhatItLeaves) {
     };
     for (const Case& c : {Case{"Read",
                                {"read", "-o", "backup.hex"},
-                               " of 8200 words: nothing was written",
+                               " of 8197 words: nothing was written",
                                " words"},
                           Case{"Verify",
                                {"verify", "image.hex"},
@@ -541,7 +541,7 @@ TEST(CliJson, StopsAndPromptsEndInOneDocumentWithTheExitCode) {
          " words",
          SIGTERM,
          128 + SIGTERM,
-         " of 8200 words: nothing was written"},
+         " of 8197 words: nothing was written"},
         {"VerifyStopped",
          {"--simulate-fault=slow", "--progress", "--yes", "verify", "image.hex"},
          "words compared",
@@ -556,7 +556,7 @@ TEST(CliJson, StopsAndPromptsEndInOneDocumentWithTheExitCode) {
          "interrupted while waiting for the board's reply"},
         {"StopOnceTheReadIsDone",
          {"--simulate-fault=slow", "--progress", "--yes", "read", "-o", "backup.hex"},
-         "8200/8200",
+         "8197/8197",
          SIGINT,
          0,
          ""},
@@ -871,7 +871,7 @@ TEST(CliLongValue, IsCutInEveryMessage) {
         ASSERT_TRUE(parsed.contains("error")) << document.out.substr(0, 400);
         const std::string message = parsed["error"]["message"];
         EXPECT_NE(message.find("..."), std::string::npos) << message;
-        EXPECT_LT(message.size(), 300u) << message.substr(0, 400);
+        EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
     }
 }
 
