@@ -80,6 +80,9 @@ void CtavloDlg::OnShowPicMemory() {
     // little over it as the screen allows.
     if (const QScreen* screen = this->screen()) {
         const QRect room = screen->availableGeometry();
+        // Its size as it will be shown (the layout's), not a new widget's
+        // default: placed by the default, it ran past the screen's edge.
+        window->adjustSize();
         if (window->height() > room.height()) {
             window->resize(window->width(), room.height());
         }

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableView>
@@ -80,6 +81,14 @@ protected:
 
     std::filesystem::path dir;
 };
+
+// Placed by the size it is shown at, the window stays on the screen.
+TEST_F(PicMemoryWindowTest, OpensOnTheScreen) {
+    PicMemoryWindow& window = ShowMemory();
+    const QRect room = dialog->screen()->availableGeometry();
+    EXPECT_GE(window.x(), room.left());
+    EXPECT_LE(window.x() + window.width(), room.right() + 1);
+}
 
 TEST_F(PicMemoryWindowTest, ShowsTheWholePicAfterTheGuardAndTheResetPrompt) {
     PicMemoryWindow& window = ShowMemory();
