@@ -151,6 +151,9 @@ struct Terminal {
     Terminal() {
         master = ::posix_openpt(O_RDWR | O_NOCTTY);
         EXPECT_GE(master, 0);
+        // The program under test must not inherit the master: closing it here is
+        // the terminal's hang-up only if no other process holds it open.
+        EXPECT_EQ(::fcntl(master, F_SETFD, FD_CLOEXEC), 0);
         EXPECT_EQ(::grantpt(master), 0);
         EXPECT_EQ(::unlockpt(master), 0);
         path = ::ptsname(master);
