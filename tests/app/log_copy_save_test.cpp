@@ -64,8 +64,14 @@ TEST_F(LogCopySaveTest, CtrlCCopiesTheSelectedLinesInOrder) {
 TEST_F(LogCopySaveTest, SaveWritesEveryLineAsUtf8AndAsksBeforeReplacing) {
     ui.saveFiles.push_back((dir / "journal").string());
     dialog->OnSaveLog();
-    EXPECT_EQ(ReadFile(dir / "journal.txt"),
-              "1 2 3 4 5 6 7 8\nVérification annulée\n0100 : 3FFF 3FFF\nµs 4711\n");
+#ifdef _WIN32
+    const char* eol = "\r\n";  // a text file for a person on Windows
+#else
+    const char* eol = "\n";
+#endif
+    EXPECT_EQ(ReadFile(dir / "journal.txt"), std::string("1 2 3 4 5 6 7 8") + eol +
+                                                 "Vérification annulée" + eol + "0100 : 3FFF 3FFF" +
+                                                 eol + "µs 4711" + eol);
     EXPECT_EQ(Log().back(), "Journal enregistré dans journal.txt");
     EXPECT_TRUE(ui.boxes.empty());
 

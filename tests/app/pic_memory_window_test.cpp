@@ -87,7 +87,9 @@ TEST_F(PicMemoryWindowTest, OpensOnTheScreen) {
     PicMemoryWindow& window = ShowMemory();
     const QRect room = dialog->screen()->availableGeometry();
     EXPECT_GE(window.x(), room.left());
-    EXPECT_LE(window.x() + window.width(), room.right() + 1);
+    if (window.width() <= room.width()) {  // a window wider than the screen starts at its left
+        EXPECT_LE(window.x() + window.width(), room.right() + 1);
+    }
 }
 
 TEST_F(PicMemoryWindowTest, ShowsTheWholePicAfterTheGuardAndTheResetPrompt) {
