@@ -61,8 +61,11 @@ check SimulateFileAfterSplitEquals "fw.hex" tavlo-cli --simulate = fw
 refuse SimulateFileIsNoCommand "status" tavlo-cli --simulate = st
 check SimulateFileUnsplit "--simulate=fw.hex" tavlo-cli --simulate=fw
 check ReadOutputAnyFile "notes.txt" tavlo-cli read -o n
-# Every command the program lists in its help.
-commands=$(tavlo-cli --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF { print $1 }')
-[[ -n $commands ]] || { echo "FAIL EveryCommandOfTheHelp: no command read from --help"; failures=$((failures + 1)); }
-check EveryCommandOfTheHelp "$commands" tavlo-cli ""
+# Every command the program lists in its help (the Windows build's program
+# does not run here: its help is the same text, read in the native build).
+if [[ $2 != *.exe ]]; then
+    commands=$(tavlo-cli --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF { print $1 }')
+    [[ -n $commands ]] || { echo "FAIL EveryCommandOfTheHelp: no command read from --help"; failures=$((failures + 1)); }
+    check EveryCommandOfTheHelp "$commands" tavlo-cli ""
+fi
 exit $((failures > 0))
