@@ -8,6 +8,8 @@
 set -euo pipefail
 
 exe="$(realpath "$1")"
+# Found before the cd below: the script may be named relative to where it was started.
+console_keys="$(dirname "$(realpath "${BASH_SOURCE[0]}")")/console_keys.py"
 hexgen="$(realpath "$2")"
 image="$(realpath "$3")"
 work="$4"
@@ -112,7 +114,6 @@ expect 0 "status once the stopped run is gone"
 # says where it stopped; a second Ctrl-C (pressed while the first is handled)
 # never turns it into another exit code. (The terminal's text is compared
 # without spaces: Wine's console moves the cursor over them.)
-console_keys="$(dirname "$(realpath "${BASH_SOURCE[0]}")")/console_keys.py"
 if command -v python3 >/dev/null; then
   for keys in 1 2; do
     shown=$(timeout 120 python3 "$console_keys" "then press Enter:" "$keys" wine "$exe" \
