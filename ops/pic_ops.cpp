@@ -166,6 +166,19 @@ bool ReadFourOfWalk(uint32_t address, std::array<uint16_t, 4>& four, Result& wal
     return true;
 }
 
+// A walk whose reads all went well: whether its replies were its own. One that
+// the board sent twice, taken by a reader running ahead of it, shifts every
+// later reply by a request and leaves the last one still to come. Which reply
+// came twice cannot be told, so none of what the walk gathered is kept.
+template <typename Gathered>
+void EndWalk(Result& walk, std::vector<Gathered>& gathered) {
+    if (walk.Ok() && !ConfirmNoReplyLeft()) {
+        walk.outcome = Outcome::TransferFailed;
+        walk.transfer = LastTransfer();
+        gathered.clear();
+    }
+}
+
 }  // namespace
 
 Result ReadRange(uint32_t first, uint32_t count, std::vector<uint16_t>& words, Host& host) {
@@ -194,6 +207,7 @@ Result ReadRange(uint32_t first, uint32_t count, std::vector<uint16_t>& words, H
             return result;
         }
     }
+    EndWalk(result, words);
     return result;
 }
 
@@ -237,6 +251,7 @@ Result CompareWords(const std::vector<HexWord>& expected, std::vector<WordDiffer
             return result;
         }
     }
+    EndWalk(result, differences);
     return result;
 }
 

@@ -228,6 +228,12 @@ bool SimulatedPlatform::Write(hid::Handle handle, const uint8_t* report, size_t 
                 if (index == faults.lateReplyAt) {
                     device->lateReply = *reply;
                     device->lateReplyHeld = true;
+                } else if (faults.laggingExtraReplyAt >= 0 && index >= faults.laggingExtraReplyAt &&
+                           (index == faults.laggingExtraReplyAt || device->laggingReplyHeld)) {
+                    device->QueueReply(index == faults.laggingExtraReplyAt ? *reply
+                                                                           : device->laggingReply);
+                    device->laggingReply = *reply;
+                    device->laggingReplyHeld = true;
                 } else {
                     device->QueueReply(*reply);
                     if (index == faults.extraReplyAt) {
@@ -299,12 +305,17 @@ hid::WaitResult SimulatedPlatform::Read(hid::Handle handle, uint8_t* report, siz
     return hid::WaitResult::Report;
 }
 
-int SimulatedPlatform::DropPending(hid::Handle handle, size_t /*length*/, int /*settleMs*/) {
+int SimulatedPlatform::DropPending(hid::Handle handle, size_t /*length*/, int settleMs) {
     hid::Access access;
     SimDevice* device = DeviceOf(handle, &access);
     if (!device || access != hid::Access::Read) {
         m_lastError = EBADF;
         return 0;
+    }
+    if (settleMs > 0 && device->laggingReplyHeld) {
+        // Listened for long enough, the reply the board was behind with comes.
+        device->laggingReplyHeld = false;
+        device->QueueReply(device->laggingReply);
     }
     const int dropped = static_cast<int>(device->replyCount);
     for (; device->replyCount > 0; --device->replyCount) {

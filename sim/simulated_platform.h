@@ -33,7 +33,12 @@ struct Faults {
     // The n-th reply (0-based) comes late: after the read waiting for it has
     // timed out, where the next open or exchange finds it. -1: never.
     int lateReplyAt = -1;
-    int extraReplyAt = -1;       // the n-th reply (0-based) comes twice; -1: never
+    int extraReplyAt = -1;  // the n-th reply (0-based) comes twice; -1: never
+    // The n-th reply (0-based) comes twice, and the reader runs ahead of the
+    // board from there on: each later reply, the copy first, reaches the reader
+    // only once the next request has reached the board, or when the reader
+    // listens a while for stale reports (DropPending with a settle time). -1: never.
+    int laggingExtraReplyAt = -1;
     size_t shortReplyBytes = 0;  // every reply cut to this many bytes; 0: whole
 };
 
@@ -64,6 +69,8 @@ struct SimDevice {
     int repliesMade = 0;
     std::vector<uint8_t> lateReply;  // held back by faults.lateReplyAt
     bool lateReplyHeld = false;
+    std::vector<uint8_t> laggingReply;  // held back by faults.laggingExtraReplyAt
+    bool laggingReplyHeld = false;
     // Replies not read yet, oldest first: a small ring, as a device's input queue
     // is bounded; the oldest is dropped when it is full. Allocates nothing.
     static constexpr size_t kReplyQueue = 8;

@@ -147,6 +147,21 @@ void DropStaleInput(int settleMs) {
     }
 }
 
+// In the middle of a run, a report waiting (or coming within `settleMs`)
+// answered no request: the run ends there, the board closed. False, with the
+// board left open, when nothing came (or nothing is open to listen to).
+bool EndedOnUnaskedReport(int settleMs) {
+    const int droppedBefore = g_connection.droppedReports;
+    DropStaleInput(settleMs);
+    if (g_connection.droppedReports == droppedBefore) {
+        return false;
+    }
+    RecordTransfer(TransferEnd::BoardGone, hid::kUnaskedReportError);
+    CloseDevice();
+    deviceAttached = false;
+    return true;
+}
+
 // Tells an open of the board's node that the system refused, once per run for
 // each label and code; a board another program holds has a box of its own.
 void ShowOpenRefusal(const char* label) {
@@ -437,12 +452,7 @@ void SendReport(uint8_t* buffer) {
     bool sent = false;
     const bool open = g_connection.writeHandle != hid::kNoHandle;
     if (open) {
-        const int droppedBefore = g_connection.droppedReports;
-        DropStaleInput(0);
-        if (g_connection.droppedReports != droppedBefore) {
-            RecordTransfer(TransferEnd::BoardGone, hid::kUnaskedReportError);
-            CloseDevice();
-            deviceAttached = false;
+        if (EndedOnUnaskedReport(0)) {
             return;
         }
         sent = g_platform->Write(g_connection.writeHandle, buffer, hidCaps.OutputReportByteLength);
@@ -454,6 +464,10 @@ void SendReport(uint8_t* buffer) {
         CloseDevice();
         deviceAttached = false;
     }
+}
+
+bool ConfirmNoReplyLeft() {
+    return !EndedOnUnaskedReport(kOpenSettleMs);
 }
 
 void ReceiveReport(uint8_t* buffer) {

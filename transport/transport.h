@@ -111,6 +111,14 @@ void SendReport(uint8_t* buffer);
 // Waits up to kReadTimeoutMs for one report into buffer (byte 0 set to 0 first).
 // On a time-out or failure the board is closed and bytes 1 onward are untouched.
 void ReceiveReport(uint8_t* buffer);
+// Ends a run of exchanges whose replies are kept: listens kOpenSettleMs for a
+// report that no request asked for. A reader that runs ahead of the board takes
+// an extra reply for the next request's and every later one a request late,
+// with nothing waiting before any send; the last request's own reply is then
+// the one still coming. False when one came: the board is closed and the run's
+// transfer recorded as BoardGone, kUnaskedReportError, as SendReport does.
+// True, doing nothing, when the board is not open.
+bool ConfirmNoReplyLeft();
 
 // How the board's exchanges went.
 enum class TransferEnd {

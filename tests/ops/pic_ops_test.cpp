@@ -18,6 +18,7 @@
 #include "base/stopwatch.h"
 #include "sim/simulated_platform.h"
 #include "support/transport_fixture.h"
+#include "transport/unasked_report.h"
 
 namespace tavlo::ops {
 namespace {
@@ -575,7 +576,17 @@ INSTANTIATE_TEST_SUITE_P(
                      ProgramThree,
                      {TransferEnd::BoardGone, ENODEV}},
         TransferCase{"RangeNoReply", Silent, ReadSixteen, {TransferEnd::TimedOut, 0}},
-        TransferCase{"CompareNoReply", Silent, CompareTwo, {TransferEnd::TimedOut, 0}}),
+        TransferCase{"CompareNoReply", Silent, CompareTwo, {TransferEnd::TimedOut, 0}},
+        // A reply sent twice that the reader took before the board caught up:
+        // nothing is waiting before any request, and the last reply is left.
+        TransferCase{"RangeRepliesShiftedByOneSentTwice",
+                     [](PicOpsTest&, sim::SimDevice& d) { d.faults.laggingExtraReplyAt = 1; },
+                     ReadSixteen,
+                     {TransferEnd::BoardGone, hid::kUnaskedReportError}},
+        TransferCase{"CompareRepliesShiftedByOneSentTwice",
+                     [](PicOpsTest&, sim::SimDevice& d) { d.faults.laggingExtraReplyAt = 0; },
+                     CompareTwo,
+                     {TransferEnd::BoardGone, hid::kUnaskedReportError}}),
     [](const testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PicOpsTest, ReadRangeOfTheWholeMemory) {
@@ -638,6 +649,23 @@ TEST_F(PicOpsTest, ReadRangeKeepsWhatWasReadBeforeAFailure) {
     EXPECT_EQ(words.size(), 8u);
 
     EXPECT_EQ(ReadRange(0, 16, words, host).outcome, Outcome::NoBoard);
+}
+
+TEST_F(PicOpsTest, ShiftedRepliesKeepNoWordAndNoDifference) {
+    Attach();
+    device->faults.laggingExtraReplyAt = 1;
+    std::vector<uint16_t> words;
+    EXPECT_EQ(ReadRange(0, 16, words, host).outcome, Outcome::TransferFailed);
+    EXPECT_TRUE(words.empty());
+
+    Attach();
+    device->faults.laggingExtraReplyAt = device->repliesMade;
+    std::vector<WordDifference> differences;
+    // The second read takes the first's reply again: 0x0010 would seem to differ.
+    const std::vector<HexWord> expected = {{0x0000, board->memory.Read(0)},
+                                           {0x0010, board->memory.Read(0x0010)}};
+    EXPECT_EQ(CompareWords(expected, differences, host).outcome, Outcome::TransferFailed);
+    EXPECT_TRUE(differences.empty());
 }
 
 TEST_F(PicOpsTest, ReadRangeCancelled) {
