@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavlo {
@@ -53,6 +54,19 @@ void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated);
 // Whether `stream` is an interactive terminal (a console on Windows; the NUL
 // device is none).
 bool IsTerminal(std::FILE* stream);
+
+// Writes `text` (UTF-8) to `stream`, as fwrite does. On Windows a console gets
+// it as UTF-16 through the console's own call (what is buffered in `stream`
+// going first), so that a name outside ASCII reads right whatever the
+// console's code page; a file or a pipe gets the UTF-8 bytes as they are.
+// False when not all of it got out.
+bool WriteText(std::FILE* stream, std::string_view text);
+// printf's formatting, written by WriteText.
+#if defined(__MINGW32__)
+bool PrintTo(std::FILE* stream, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+#else
+bool PrintTo(std::FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
 
 // How many columns the terminal behind `stream` shows; 0 when it is no
 // terminal or the system cannot tell.

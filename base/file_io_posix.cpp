@@ -156,4 +156,8 @@ void UnlockFile(FileLock& lock, const std::string& path, bool removeCreated) {
     lock = {};
 }
 
+bool WriteText(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
 }  // namespace tavlo

@@ -99,6 +99,29 @@ unsigned TerminalColumns(std::FILE* stream) {
     return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
 }
 
+bool WriteText(std::FILE* stream, std::string_view text) {
+    if (!IsTerminal(stream)) {
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    }
+    std::fflush(stream);
+    const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    const std::u16string wide = Utf8ToUtf16(text);
+    const auto* next = reinterpret_cast<const wchar_t*>(wide.data());
+    size_t left = wide.size();
+    while (left > 0) {
+        // A console takes a bounded amount at once.
+        constexpr size_t kMostAtOnce = 8192;
+        DWORD written = 0;
+        const DWORD count = static_cast<DWORD>(left < kMostAtOnce ? left : kMostAtOnce);
+        if (!WriteConsoleW(console, next, count, &written, nullptr) || written == 0) {
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    return true;
+}
+
 bool IsTerminal(std::FILE* stream) {
     // _isatty is true for NUL as well; only a console has a console mode.
     const intptr_t handle = _get_osfhandle(_fileno(stream));
@@ -107,7 +130,6 @@ bool IsTerminal(std::FILE* stream) {
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
-    SetConsoleOutputCP(CP_UTF8);
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);

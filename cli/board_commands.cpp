@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/file_io.h"
 #include "cli/cli_context.h"
 #include "machine/machine_reports.h"
 #include "ops/machine_ops.h"
@@ -32,7 +33,7 @@ int RunList(Context& context) {
                                       {"input_length", board.lengths.input},
                                       {"output_length", board.lengths.output}});
         } else {
-            std::fputs(BoardLine(board).c_str(), stdout);
+            WriteText(stdout, BoardLine(board).c_str());
         }
     }
     if (boards.empty()) {
@@ -64,7 +65,7 @@ int RunStatus(Context& context) {
                               {"ready", value == 0},
                               {"bytes", std::vector<int>(bytes.begin(), bytes.end())}};
         } else {
-            std::printf("%s\n", FormatStatusBytes(bytes.data()).c_str());
+            PrintTo(stdout, "%s\n", FormatStatusBytes(bytes.data()).c_str());
         }
         return kExitDone;
     });
@@ -87,7 +88,7 @@ int RunVersion(Context& context) {
         if (context.settings.json) {
             context.result = {{"version", text}};
         } else {
-            std::printf("%s\n", text.c_str());
+            PrintTo(stdout, "%s\n", text.c_str());
         }
         return kExitDone;
     });

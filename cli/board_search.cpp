@@ -83,10 +83,10 @@ std::vector<BoardListing> WaitForBoards(const std::string& device, uint64_t seco
         }
         // Said once, to an operator at a terminal: a script knows what it asked for.
         if (!told && IsTerminal(stderr)) {
-            std::fprintf(stderr,
-                         "%s: waiting up to %llu s for the board: check the USB cable and, "
-                         "for read/erase/write/verify, the jumper in programming position\n",
-                         kProgram, static_cast<unsigned long long>(seconds));
+            PrintTo(stderr,
+                    "%s: waiting up to %llu s for the board: check the USB cable and, "
+                    "for read/erase/write/verify, the jumper in programming position\n",
+                    kProgram, static_cast<unsigned long long>(seconds));
             told = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "cli/cli_context.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
@@ -67,9 +68,9 @@ int RunCheck(Context& context, const CheckOptions& options) {
         {"file", options.file},        {"words", words.size()}, {"records", image.records.size()},
         {"ranges", std::move(ranges)}, {"checksum", checksum},  {"passed_over", image.passedOver}};
     if (!context.settings.json) {
-        std::printf("words: %zu\nrecords: %zu\nranges: %s\nchecksum: %s\npassed over: %s\n",
-                    words.size(), image.records.size(), text.empty() ? "none" : text.c_str(),
-                    Hex4(checksum).c_str(), PassedOverText(image.passedOver).c_str());
+        PrintTo(stdout, "words: %zu\nrecords: %zu\nranges: %s\nchecksum: %s\npassed over: %s\n",
+                words.size(), image.records.size(), text.empty() ? "none" : text.c_str(),
+                Hex4(checksum).c_str(), PassedOverText(image.passedOver).c_str());
     }
     return kExitDone;
 }

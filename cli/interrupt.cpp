@@ -4,9 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include "base/atomic_file.h"
 #include "transport/wait_stop.h"
@@ -16,9 +13,6 @@ namespace {
 
 volatile sig_atomic_t g_stopSignal = 0;
 volatile sig_atomic_t g_holdSecond = 0;
-#ifdef _WIN32
-HANDLE g_mainThread = nullptr;  // the thread that reads the prompts' answers
-#endif
 
 void OnStopSignal(int signal) {
     if (g_stopSignal != 0 && g_holdSecond != 0) {
@@ -43,14 +37,8 @@ void OnStopSignal(int signal) {
     ::signal(signal, OnStopSignal);  // the system resets it before the call
 #endif
     g_stopSignal = signal;
-    hid::RequestWaitStop();  // a wait for the board's reply ends now
-#ifdef _WIN32
-    // A prompt waiting for Enter ends too (Windows ends a console read on Ctrl-C
-    // by itself, Wine does not): the handler runs on a thread of its own.
-    if (g_mainThread != nullptr) {
-        ::CancelSynchronousIo(g_mainThread);
-    }
-#endif
+    // A wait for the board's reply ends now; a prompt sees the flag (prompt.cpp).
+    hid::RequestWaitStop();
 }
 
 }  // namespace
@@ -58,8 +46,6 @@ void OnStopSignal(int signal) {
 void CatchStopSignals() {
     hid::EnableWaitStop();
 #ifdef _WIN32
-    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
-                      &g_mainThread, 0, FALSE, DUPLICATE_SAME_ACCESS);
     for (int signal : {SIGINT, SIGBREAK, SIGTERM}) {
         ::signal(signal, OnStopSignal);
     }

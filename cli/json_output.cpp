@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/file_io.h"
 #include "cli/cli_context.h"
 #include "cli/messages.h"
 
@@ -21,7 +22,7 @@ void PrintError(int code, const std::string& message, const nlohmann::json& deta
     error["code"] = code;
     error["message"] = message;
     document["error"] = std::move(error);
-    std::printf("%s\n", Dump(document).c_str());
+    PrintTo(stdout, "%s\n", Dump(document).c_str());
 }
 
 bool JsonAsked(int argc, char** argv) {
@@ -35,7 +36,7 @@ bool JsonAsked(int argc, char** argv) {
 
 void PrintRunDocument(const Context& context, int code) {
     if (code == kExitDone) {
-        std::printf("%s\n", Dump(context.result).c_str());
+        PrintTo(stdout, "%s\n", Dump(context.result).c_str());
         return;
     }
     std::string message = ErrorsSoFar();

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "base/file_io.h"
 #include "cli/cli_context.h"
 #include "ops/machine_ops.h"
 #include "transport/transport.h"
@@ -57,9 +58,8 @@ public:
             m_pending.reset();
         }
         if (m_showLog) {
-            std::fprintf(stderr, "repetition %llu of %llu\n",
-                         static_cast<unsigned long long>(done + 1),
-                         static_cast<unsigned long long>(total));
+            PrintTo(stderr, "repetition %llu of %llu\n", static_cast<unsigned long long>(done + 1),
+                    static_cast<unsigned long long>(total));
         }
         return true;
     }
@@ -77,7 +77,7 @@ private:
         }
         polls.push_back(static_cast<int>(value));
         if (m_showLog) {
-            std::fprintf(stderr, "status: %ld (%s)\n", value, value == 0 ? "ready" : "busy");
+            PrintTo(stderr, "status: %ld (%s)\n", value, value == 0 ? "ready" : "busy");
         }
     }
 
@@ -126,9 +126,9 @@ int RunCut(Context& context, const CutOptions& options) {
         const ops::Result result = ops::CutCycle(params, host);
         // Only what the board said: a cycle that failed has no duration.
         if (result.Ok() && !context.settings.quiet && !context.settings.json) {
-            std::fprintf(stderr, "duration: %lld us (cut command and step data%s)\n",
-                         static_cast<long long>(result.micros),
-                         params.repeat > 1 ? ", last repetition" : "");
+            PrintTo(stderr, "duration: %lld us (cut command and step data%s)\n",
+                    static_cast<long long>(result.micros),
+                    params.repeat > 1 ? ", last repetition" : "");
         }
         context.result = {{"direction", params.back ? "back" : "forward"},
                           {"steps", params.steps},

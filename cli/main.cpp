@@ -281,10 +281,15 @@ int Main(int argc, char** argv) {
                 document = {{"help", app.help("", all ? CLI::AppFormatMode::All
                                                       : CLI::AppFormatMode::Normal)}};
             }
-            std::printf("%s\n", Dump(document).c_str());
+            PrintTo(stdout, "%s\n", Dump(document).c_str());
             return kExitDone;
         }
-        code = app.exit(e) == 0 ? kExitDone : kExitUsage;
+        // The help and the parser's messages go out as every other text does.
+        std::ostringstream out;
+        std::ostringstream err;
+        code = app.exit(e, out, err) == 0 ? kExitDone : kExitUsage;
+        WriteText(stdout, out.str());
+        WriteText(stderr, err.str());
         if (code != kExitDone && JsonAsked(argc, argv)) {
             std::string message = ParserMessage(&app, e);
             message = message.substr(std::strlen(kProgram) + 2);

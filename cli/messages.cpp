@@ -1,4 +1,5 @@
 #include "cli/messages.h"
+#include "base/file_io.h"
 
 #include <cstdio>
 #include <vector>
@@ -14,7 +15,7 @@ std::vector<std::string>& ErrorTexts() {
 }  // namespace
 
 void Error(const std::string& text) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, text.c_str());
+    PrintTo(stderr, "%s: %s\n", kProgram, text.c_str());
     ErrorTexts().push_back(text);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_io.h"
 #include "cli/cli_context.h"
 #include "cli/interrupt.h"
 #include "ops/pic_ops.h"
@@ -61,14 +62,14 @@ int Compare(Context& context, const std::vector<HexWord>& expected) {
     context.result["verified"] = differences.empty();
     if (!differences.empty()) {
         const std::string text = FormatDifferences(differences);
-        std::fputs(text.c_str(), stderr);
+        WriteText(stderr, text.c_str());
         context.errorDetails["differences"] = differences.size();
         Error(text.substr(0, text.find('\n')));
         return kExitVerifyFailed;
     }
     if (!context.settings.quiet) {
-        std::fprintf(stderr, "verified: %zu word%s match%s\n", expected.size(),
-                     Plural(expected.size()), expected.size() == 1 ? "es" : "");
+        PrintTo(stderr, "verified: %zu word%s match%s\n", expected.size(), Plural(expected.size()),
+                expected.size() == 1 ? "es" : "");
     }
     return kExitDone;
 }
@@ -176,7 +177,7 @@ int RunRead(Context& context, const ReadOptions& options) {
                 context.result = {{"address", first}, {"words", words}};
             } else {
                 const std::string text = FormatReadLines(first, words);
-                std::fwrite(text.data(), 1, text.size(), stdout);
+                WriteText(stdout, text);
             }
             return kExitDone;
         }
@@ -184,8 +185,8 @@ int RunRead(Context& context, const ReadOptions& options) {
         const uint16_t checksum = ImageChecksum(kept);
         std::string reason;
         const auto waiting = [&options] {
-            std::fprintf(stderr, "%s: waiting for a reader of %s (a FIFO)\n", kProgram,
-                         Shown(options.output).c_str());
+            PrintTo(stderr, "%s: waiting for a reader of %s (a FIFO)\n", kProgram,
+                    Shown(options.output).c_str());
         };
         if (!WriteFileAtomically(options.output, FormatHexWords(kept), reason, waiting)) {
             if (StopSignal() != 0) {
@@ -203,10 +204,10 @@ int RunRead(Context& context, const ReadOptions& options) {
         if (!context.settings.quiet) {
             // The words the file holds: the three addresses the PIC lacks
             // (0x2004-0x2006) are read but not kept.
-            std::fprintf(stderr, "%zu word%s read into %s, checksum %s\n", kept.size(),
-                         Plural(kept.size()),
-                         Shown(options.output == "-" ? "standard output" : options.output).c_str(),
-                         Hex4(checksum).c_str());
+            PrintTo(stderr, "%zu word%s read into %s, checksum %s\n", kept.size(),
+                    Plural(kept.size()),
+                    Shown(options.output == "-" ? "standard output" : options.output).c_str(),
+                    Hex4(checksum).c_str());
         }
         if (!options.verify) {
             return kExitDone;
@@ -244,7 +245,7 @@ int RunErase(Context& context) {
             }
         }
         if (code == kExitDone && !context.settings.quiet) {
-            std::fputs("erased\n", stderr);
+            WriteText(stderr, "erased\n");
         }
         return code;
     });
@@ -350,8 +351,8 @@ int RunWrite(Context& context, const WriteOptions& options) {
             // of the PIC, as check counts it.
             const unsigned long long count = words.size();
             const size_t records = image.records.size();
-            std::fprintf(stderr, "programmed: %llu word%s in %zu record%s, checksum %s\n", count,
-                         Plural(count), records, Plural(records), Hex4(checksum).c_str());
+            PrintTo(stderr, "programmed: %llu word%s in %zu record%s, checksum %s\n", count,
+                    Plural(count), records, Plural(records), Hex4(checksum).c_str());
         }
         const unsigned long long programmed = words.size();
         const std::string summary = std::string(options.noErase ? "" : "erased, ") + "programmed " +
@@ -359,7 +360,7 @@ int RunWrite(Context& context, const WriteOptions& options) {
                                     (options.noErase ? " (the other words kept)" : "");
         if (options.noVerify) {
             if (!context.settings.quiet) {
-                std::fprintf(stderr, "%s, not verified\n", summary.c_str());
+                PrintTo(stderr, "%s, not verified\n", summary.c_str());
             }
             return kExitDone;
         }
@@ -370,7 +371,7 @@ int RunWrite(Context& context, const WriteOptions& options) {
         }
         const int code = Compare(context, words);
         if (code == kExitDone && !context.settings.quiet) {
-            std::fprintf(stderr, "%s, verified\n", summary.c_str());
+            PrintTo(stderr, "%s, verified\n", summary.c_str());
         }
         return code;
     });
@@ -386,8 +387,8 @@ int RunVerify(Context& context, const VerifyOptions& options) {
         const std::vector<HexWord> words = HexImageWords(image);
         context.result = {{"file", options.file}, {"checksum", ImageChecksum(words)}};
         if (!context.settings.quiet) {
-            std::fprintf(stderr, "%s: %zu word%s, checksum %s\n", Shown(options.file).c_str(),
-                         words.size(), Plural(words.size()), Hex4(ImageChecksum(words)).c_str());
+            PrintTo(stderr, "%s: %zu word%s, checksum %s\n", Shown(options.file).c_str(),
+                    words.size(), Plural(words.size()), Hex4(ImageChecksum(words)).c_str());
         }
         if (const int code = context.StartBootLoader(); code != kExitDone) {
             return code;
@@ -433,17 +434,17 @@ int RunBlankCheck(Context& context) {
                           {"non_blank_count", nonBlank.size()},
                           {"non_blank", std::move(shown)}};
         if (!nonBlank.empty()) {
-            std::fprintf(stderr, "blank-check: %zu of %zu words are not blank (address: value)\n%s",
-                         nonBlank.size(), words.size(), text.c_str());
+            PrintTo(stderr, "blank-check: %zu of %zu words are not blank (address: value)\n%s",
+                    nonBlank.size(), words.size(), text.c_str());
             if (nonBlank.size() > kNonBlankShown) {
-                std::fprintf(stderr, "  ... and %zu more\n", nonBlank.size() - kNonBlankShown);
+                PrintTo(stderr, "  ... and %zu more\n", nonBlank.size() - kNonBlankShown);
             }
             Error("not blank: " + std::to_string(nonBlank.size()) + " word" +
                   Plural(nonBlank.size()) + " from " + Hex4(nonBlank.front().address));
             return kExitVerifyFailed;
         }
         if (!context.settings.quiet) {
-            std::fprintf(stderr, "blank: all %zu words read 0x3FFF\n", words.size());
+            PrintTo(stderr, "blank: all %zu words read 0x3FFF\n", words.size());
         }
         return kExitDone;
     });

@@ -25,7 +25,7 @@ unsigned TerminalColumns() {
 void CliHost::Log(const std::string& line) {
     if (m_showLog) {
         EndProgress();
-        std::fprintf(stderr, "%s\n", line.c_str());
+        PrintTo(stderr, "%s\n", line.c_str());
     }
 }
 
@@ -52,10 +52,10 @@ bool CliHost::Progress(uint64_t done, uint64_t total) {
         m_lastStep = done / step;
         const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::steady_clock::now() - m_start);
-        std::fprintf(stderr, "\r%s",
-                     ProgressLineText(done, total, m_unit, static_cast<uint64_t>(elapsed.count()),
-                                      TerminalColumns())
-                         .c_str());
+        PrintTo(stderr, "\r%s",
+                ProgressLineText(done, total, m_unit, static_cast<uint64_t>(elapsed.count()),
+                                 TerminalColumns())
+                    .c_str());
         std::fflush(stderr);
         m_drawn = true;
     }
@@ -64,7 +64,7 @@ bool CliHost::Progress(uint64_t done, uint64_t total) {
 
 void CliHost::EndProgress() {
     if (m_drawn) {
-        std::fputc('\n', stderr);
+        WriteText(stderr, "\n");
         m_drawn = false;
         m_lastStep = UINT64_MAX;
     }

@@ -7,7 +7,15 @@
 #include "base/file_io.h"
 #include "cli/interrupt.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#else
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -54,25 +62,81 @@ LineRead ReadTerminalLine(std::string& line) {
 }
 #endif
 
+#ifdef _WIN32
+// A line read from standard input's handle by a thread of its own, while the
+// prompt waits for it or for a stop, whichever comes first: Windows ends a
+// console read on Ctrl-C, Wine keeps waiting for Enter, and neither lets the
+// stop's handler cancel it. A stop leaves the thread in its read; the run is
+// ending, and nothing reads after it. The handle is read a byte at a time, past
+// the C library, so that no buffer keeps input for the next prompt and no
+// stream lock is held by a read that never ends while the run exits.
 LineRead ReadLine(std::string& line) {
-#ifndef _WIN32
+    struct Read {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool ended = false;
+        bool gotLine = false;
+        std::string text;
+    };
+    auto read = std::make_shared<Read>();
+    std::thread([read] {
+        const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+        std::string text;
+        bool gotLine = false;
+        for (;;) {
+            char c = 0;
+            DWORD got = 0;
+            if (!::ReadFile(input, &c, 1, &got, nullptr) || got == 0) {
+                break;
+            }
+            if (c == '\n') {
+                gotLine = true;
+                break;
+            }
+            text += c;
+        }
+        // A last line without its line end is a line, as getline takes it.
+        gotLine = gotLine || !text.empty();
+        const std::lock_guard<std::mutex> lock(read->mutex);
+        read->text = std::move(text);
+        read->gotLine = gotLine;
+        read->ended = true;
+        read->done.notify_one();
+    }).detach();
+    std::unique_lock<std::mutex> lock(read->mutex);
+    // The stop's handler runs on a thread of its own and only sets a flag: it
+    // is looked at every 50 ms.
+    while (!read->ended) {
+        if (StopSignal() != 0) {
+            return LineRead::Signal;
+        }
+        read->done.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    if (StopSignal() != 0) {
+        return LineRead::Signal;
+    }
+    line = std::move(read->text);
+    return read->gotLine ? LineRead::Line : LineRead::EndOfInput;
+}
+#else
+LineRead ReadLine(std::string& line) {
     if (IsTerminal(stdin)) {
         return ReadTerminalLine(line);
     }
-#endif
     if (!std::getline(std::cin, line)) {
         return StopSignal() != 0 ? LineRead::Signal : LineRead::EndOfInput;
     }
     return LineRead::Line;
 }
+#endif
 
 // Where the question is seen: stderr, and the terminal too when stderr is
 // not it (2> log).
 void Show(const std::string& text, std::FILE* terminal) {
-    std::fputs(text.c_str(), stderr);
+    WriteText(stderr, text.c_str());
     std::fflush(stderr);
     if (terminal != nullptr) {
-        std::fputs(text.c_str(), terminal);
+        WriteText(terminal, text.c_str());
         std::fflush(terminal);
     }
 }

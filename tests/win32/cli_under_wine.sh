@@ -114,11 +114,7 @@ expect 0 "status once the stopped run is gone"
 # says where it stopped; a second Ctrl-C (pressed while the first is handled)
 # never turns it into another exit code. (The terminal's text is compared
 # without spaces: Wine's console moves the cursor over them.)
-# Not yet met with the prompt as it is now: Ctrl-C under
-# Wine waits for Enter again. Run with TAVLO_WINE_CTRL_C=1 while mending it.
-if [ "${TAVLO_WINE_CTRL_C:-0}" != 1 ]; then
-  echo "cli_under_wine: Ctrl-C at the prompt not tried (TAVLO_WINE_CTRL_C=1 tries it)" >&2
-elif command -v python3 >/dev/null; then
+if command -v python3 >/dev/null; then
   for keys in 1 2; do
     shown=$(timeout 120 python3 "$console_keys" "then press Enter:" "$keys" wine "$exe" \
       --simulate=prompt.hex read 2>&1 || true)
@@ -134,6 +130,25 @@ elif command -v python3 >/dev/null; then
 else
   echo "cli_under_wine: no python3, Ctrl-C in the console not tried" >&2
 fi
+
+# A French console (code page 850): a name outside ASCII reads as typed, in a
+# message on stderr and in a line on stdout, and the console keeps its code page
+# after the run. Into a file the same texts stay UTF-8.
+if command -v python3 >/dev/null; then
+  cp "$exe" console-test.exe  # cmd finds it in the current folder
+  shown=$(timeout 120 python3 "$console_keys" "" 0 wine cmd /c \
+    "chcp 850 & console-test.exe check absent-été.hex & console-test.exe --yes --simulate=pic-é.hex read -o relu-é.hex & chcp" 2>&1 || true)
+  rm -f console-test.exe
+  case "$shown" in
+    *"Activecodepage:850"*"absent-été.hex"*"relu-é.hex"*"Activecodepage:850"*) ;;
+    *) fail "names in a code page 850 console: $(echo "$shown" | tr '\n' ' ')" ;;
+  esac
+fi
+run check "absent-été.hex"
+case "$err" in
+  *"absent-été.hex"*) ;;
+  *) fail "a name outside ASCII in a message into a file: $err" ;;
+esac
 
 if [ "$failures" -ne 0 ]; then
   echo "cli_under_wine: $failures failure(s)" >&2
