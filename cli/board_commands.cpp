@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/board_search.h"
 #include "cli/cli_context.h"
+#include "cli/commands.h"
+#include "cli/messages.h"
 #include "machine/machine_reports.h"
 #include "ops/machine_ops.h"
 

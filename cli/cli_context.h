@@ -2,22 +2,21 @@
 // What every tavlo-cli command shares for one run: the global options and the
 // settings checked from them, the board (real or simulated) it runs on, the
 // JSON document it builds, and how an operation's outcome is told to the
-// operator. The pieces live in their own files: option_checks, session,
-// board_search, hex_loading, json_output, progress_host, messages.
+// operator. Its parts live in their own files (option_checks, session), as
+// does what the commands use beside it (board_search, hex_loading,
+// json_output, progress_host, messages).
 
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "cli/board_search.h"
 #include "cli/cli_text.h"
-#include "cli/commands.h"
-#include "cli/hex_loading.h"
-#include "cli/messages.h"
 #include "cli/option_checks.h"
-#include "cli/progress_host.h"
 #include "cli/session.h"
-#include "ops/operation.h"
+
+namespace tavlo::ops {
+struct Result;
+}
 
 namespace tavlo::cli {
 

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "cli/cli_context.h"
+#include "cli/commands.h"
+#include "cli/hex_loading.h"
+#include "cli/messages.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
 

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "cli/cli_context.h"
+#include "cli/commands.h"
+#include "cli/progress_host.h"
 #include "ops/machine_ops.h"
 #include "transport/transport.h"
 

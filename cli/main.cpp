@@ -17,8 +17,11 @@
 #include "base/running_mark.h"
 #include "base/version.h"
 #include "cli/cli_context.h"
+#include "cli/commands.h"
+#include "cli/hex_loading.h"
 #include "cli/interrupt.h"
 #include "cli/json_output.h"
+#include "cli/messages.h"
 #include "sim/rehearsed_faults.h"
 
 namespace tavlo::cli {

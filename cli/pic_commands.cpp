@@ -7,7 +7,11 @@
 
 #include "base/atomic_file.h"
 #include "cli/cli_context.h"
+#include "cli/commands.h"
+#include "cli/hex_loading.h"
 #include "cli/interrupt.h"
+#include "cli/messages.h"
+#include "cli/progress_host.h"
 #include "ops/pic_ops.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
