@@ -75,13 +75,14 @@ bool Context::FinishChecks(NumberChecks& checks) {
     return true;
 }
 
-int Context::OpenPlatform(Jumper jumper) {
+int Context::OpenPlatform(Jumper jumper, const HexImage* programmed) {
     if (settings.simulate) {
         auto simulation = sim::MakeDemoPlatform();
         if (settings.fault) {
             sim::ApplyRehearsedFault(
                 *simulation, *settings.fault,
-                jumper == Jumper::Normal ? sim::Jumper::Normal : sim::Jumper::Programming);
+                jumper == Jumper::Normal ? sim::Jumper::Normal : sim::Jumper::Programming,
+                programmed);
         }
         session.simulated = simulation.get();
         if (!options.simulateFile.empty()) {
@@ -116,8 +117,9 @@ int Context::OpenPlatform(Jumper jumper) {
     return kExitDone;
 }
 
-int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command) {
-    if (const int code = OpenPlatform(jumper); code != kExitDone) {
+int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command,
+                        const HexImage* programmed) {
+    if (const int code = OpenPlatform(jumper, programmed); code != kExitDone) {
         return code;
     }
     if (const int code = AttachBoard(options.device, settings.waitSeconds); code != kExitDone) {

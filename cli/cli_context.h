@@ -14,6 +14,9 @@
 #include "cli/option_checks.h"
 #include "cli/session.h"
 
+namespace tavlo {
+struct HexImage;
+}
 namespace tavlo::ops {
 struct Result;
 }
@@ -39,11 +42,13 @@ public:
     bool FinishChecks(NumberChecks& checks);
 
     // The platform for this run (the simulated desk with --simulate, set up for
-    // a command that needs the jumper in `jumper` position), installed.
-    int OpenPlatform(Jumper jumper);
+    // a command that needs the jumper in `jumper` position and programs
+    // `programmed`, if it programs anything), installed.
+    int OpenPlatform(Jumper jumper, const HexImage* programmed = nullptr);
     // Opens the platform, attaches the one board, sets the simulated jumper, runs
     // `command`, and keeps the simulated PIC when the run changed it.
-    int RunOnBoard(Jumper jumper, const std::function<int()>& command);
+    int RunOnBoard(Jumper jumper, const std::function<int()>& command,
+                   const HexImage* programmed = nullptr);
 
     // The exit code for a board operation's result, with its message.
     // `interrupted` says what a run stopped by a signal leaves behind ("the PIC

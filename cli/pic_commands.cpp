@@ -121,10 +121,10 @@ void SayWhatThePicHolds(Context& context, bool erased, uint64_t done, uint64_t t
 // programming position, then the boot loader started (the preamble, then the
 // operator's RESET). `attached` (may be null) records what the run knows once
 // there is a board, before the operator is asked; `work` runs once the boot
-// loader listens.
+// loader listens; `programmed` is the image it will program, if any.
 int RunOnBootLoader(Context& context, const std::function<void()>& attached,
-                    const std::function<int()>& work) {
-    return context.RunOnBoard(Jumper::Programming, [&context, &attached, &work] {
+                    const std::function<int()>& work, const HexImage* programmed = nullptr) {
+    const auto onBoard = [&context, &attached, &work] {
         if (attached) {
             attached();
         }
@@ -132,7 +132,8 @@ int RunOnBootLoader(Context& context, const std::function<void()>& attached,
             return code;
         }
         return work();
-    });
+    };
+    return context.RunOnBoard(Jumper::Programming, onBoard, programmed);
 }
 
 // The global options and read's own, checked before any board is looked for:
@@ -274,28 +275,6 @@ int RunErase(Context& context) {
     });
 }
 
-// With --simulate-fault=refuse-record the second data report is refused; a
-// file that makes one only has that one refused, so that the rehearsal ends as
-// it says whatever the file.
-void RehearseRefusalOn(Context& context, const HexImage& image) {
-    if (context.session.simulated == nullptr ||
-        context.settings.fault != sim::RehearsedFault::RefuseRecord) {
-        return;
-    }
-    sim::Board* board = context.session.simulated->BoardAt(AttachedDevicePath());
-    const uint32_t perReport = HexWordsPerReport(hidCaps.OutputReportByteLength);
-    if (board == nullptr || perReport == 0) {
-        return;
-    }
-    uint64_t reports = 0;
-    for (const HexImageRecord& record : image.records) {
-        reports += (record.count + perReport - 1) / perReport;
-    }
-    if (reports < 2) {
-        board->refuseDataReportAt = 0;
-    }
-}
-
 // write's erase, as the window's Erase PIC does it: a verify compares the
 // file's words only, and the old firmware beyond a shorter new one would stay
 // and pass for verified. The preamble follows, as it starts every boot-loader
@@ -403,11 +382,10 @@ int RunWrite(Context& context, const WriteOptions& options) {
         context.result = {{"file", options.file},  {"erased", false},
                           {"words", words.size()}, {"records", image.records.size()},
                           {"checksum", checksum},  {"verified", false}};
-        RehearseRefusalOn(context, image);
     };
     // The operator is asked first: a stop or an end of input at the prompt
     // leaves the PIC as it was.
-    return RunOnBootLoader(context, attached, [&context, &options, &image, &words, checksum] {
+    const auto program = [&context, &options, &image, &words, checksum] {
         const char* leaves = "nothing was sent";
         if (!options.noErase) {
             if (const int code = EraseBeforeWrite(context); code != kExitDone) {
@@ -419,7 +397,8 @@ int RunWrite(Context& context, const WriteOptions& options) {
             return code;
         }
         return VerifyProgrammed(context, options, words, image.records.size(), checksum);
-    });
+    };
+    return RunOnBootLoader(context, attached, program, &image);
 }
 
 int RunVerify(Context& context, const VerifyOptions& options) {
