@@ -12,7 +12,7 @@
 #include "cli/progress_host.h"
 #include "cli/prompt.h"
 #include "cli/trace_platform.h"
-#include "machine/machine_reports.h"
+#include "ops/machine_ops.h"
 #include "ops/pic_ops.h"
 #include "sim/demo_platform.h"
 #include "transport/system_platform.h"
@@ -262,9 +262,7 @@ int Context::StartBootLoader(const char* leaves) const {
 }
 
 int Context::RefuseShortMachineReports() const {
-    constexpr unsigned kMachineReportBytes = kStatusByte + kStatusBytes;
-    if (hidCaps.InputReportByteLength >= kMachineReportBytes &&
-        hidCaps.OutputReportByteLength >= kMachineReportBytes) {
+    if (ops::ReportsFitMachine()) {
         return kExitDone;
     }
     return ReportOutcome({ops::Outcome::ReportsTooShort}, Jumper::Normal);

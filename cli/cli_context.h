@@ -62,9 +62,9 @@ public:
     // Each boot-loader command starts as Read PIC does: the preamble, then RESET.
     // `leaves` as OperatorStep takes it.
     int StartBootLoader(const char* leaves = "nothing was sent") const;
-    // The machine's commands read the status reply's eight bytes after the
-    // report id, and send commands of as many: a board whose reports are
-    // shorter is refused as the PIC commands refuse it (exit 3, nothing sent).
+    // A board whose reports cannot carry the machine's commands
+    // (ops::ReportsFitMachine) is refused as the PIC commands refuse it (exit 3,
+    // nothing sent).
     int RefuseShortMachineReports() const;
     // A stop asked before the next step: says so with what the run leaves, 128+N.
     int Interrupted(const char* leaves) const;
