@@ -8,7 +8,7 @@
 #include <windows.h>
 #endif
 
-#include "base/atomic_file.h"
+#include "base/output_file.h"
 #include "transport/wait_stop.h"
 
 namespace tavlo::cli {

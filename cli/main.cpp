@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/atomic_file.h"
 #include "base/file_io.h"
+#include "base/output_file.h"
 #include "base/running_mark.h"
 #include "base/version.h"
 #include "cli/cli_context.h"

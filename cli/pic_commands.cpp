@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/atomic_file.h"
+#include "base/output_file.h"
 #include "cli/cli_context.h"
 #include "cli/commands.h"
 #include "cli/hex_loading.h"
@@ -183,7 +183,7 @@ int WriteBackup(Context& context, const std::string& output, const std::vector<H
         std::fprintf(stderr, "%s: waiting for a reader of %s (a FIFO)\n", kProgram,
                      Shown(output).c_str());
     };
-    if (!WriteFileAtomically(output, FormatHexWords(kept), reason, waiting)) {
+    if (!WriteOutputFile(output, FormatHexWords(kept), reason, waiting)) {
         if (StopSignal() != 0) {
             // Waiting for a FIFO's reader, or writing to one: the stop ends it.
             Error("interrupted while writing " + Shown(output) +
