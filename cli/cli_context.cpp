@@ -91,7 +91,7 @@ int Context::OpenPlatform(Jumper jumper, const HexImage* programmed) {
             std::string error;
             if (!session.picStore->Load(error)) {
                 Error("simulated PIC: " + ShownIn(error, options.simulateFile));
-                return kExitHexRefused;
+                return kExitFileError;
             }
             HoldSecondSignal(true);
             // Held from here to the end of the run, as a real board is while
@@ -144,7 +144,7 @@ int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command,
             Error("simulated PIC: " + ShownIn(error, options.simulateFile) +
                   (code == kExitDone ? ": the run is done, its memory file is not saved" : ""));
             if (code == kExitDone) {
-                code = kExitHexRefused;
+                code = kExitFileError;
             }
         }
     }

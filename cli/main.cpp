@@ -309,7 +309,7 @@ int Main(int argc, char** argv) {
     if (failure != 0) {
         Error(std::string("cannot write to standard output: ") + std::strerror(failure));
         if (code == kExitDone) {
-            code = kExitHexRefused;
+            code = kExitFileError;
         }
     }
     return code;

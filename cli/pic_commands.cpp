@@ -170,7 +170,7 @@ int CheckReadOptions(Context& context, const ReadOptions& options, uint32_t& fir
     std::string reason;
     if (!CheckWriteTarget(options.output, reason)) {
         Error("cannot write " + Shown(options.output) + ": " + reason);
-        return kExitHexRefused;
+        return kExitFileError;
     }
     return kExitDone;
 }
@@ -193,7 +193,7 @@ int WriteBackup(Context& context, const std::string& output, const std::vector<H
         Error((output == "-" ? std::string("cannot write to standard output")
                              : "cannot write " + Shown(output)) +
               ": " + reason);
-        return kExitHexRefused;
+        return kExitFileError;
     }
     context.result = {{"file", output}, {"words", kept.size()}, {"checksum", checksum}};
     if (!context.settings.quiet) {
