@@ -5,7 +5,7 @@
 
 #include "app/pic_file_texts.h"
 #include "app/qt_text.h"
-#include "base/atomic_file.h"
+#include "base/output_file.h"
 #include "pic/pic_reports.h"
 
 namespace tavlo {
@@ -65,7 +65,7 @@ bool ConfirmReplace(UiServices& ui, const std::string& path, const char* caption
 bool SaveHexBackup(UiServices& ui, const std::string& path, const std::vector<uint16_t>& words,
                    const std::function<void(const std::string&)>& log) {
     std::string reason;
-    if (!WriteFileAtomically(path, FormatHexWords(BackupWords(0, words)), reason)) {
+    if (!WriteOutputFile(path, FormatHexWords(BackupWords(0, words)), reason)) {
         log("Échec de l'écriture : aucun fichier écrit");
         ui.ShowBox({"Impossible d'écrire le fichier " + path + " :\r\n" + reason, kSaveCaption,
                     BoxIcon::Exclamation, BoxButtons::Ok});

@@ -19,8 +19,8 @@
 #include "app/hex_file_choice.h"
 #include "app/log_view.h"
 #include "app/qt_text.h"
-#include "base/atomic_file.h"
 #include "base/log_line.h"
+#include "base/output_file.h"
 #include "base/stopwatch.h"
 #include "hexedit/hex_edit.h"
 #include "resources/control_ids.h"
@@ -239,7 +239,7 @@ void CtavloDlg::OnSaveLog() {
     // A text file for a person on Windows: CRLF line ends, as Notepad writes them.
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 #endif
-    if (!WriteFileAtomically(path, text.toStdString(), reason)) {
+    if (!WriteOutputFile(path, text.toStdString(), reason)) {
         AppendLog("Échec de l'écriture : journal non enregistré");
         const std::string shown = QDir::toNativeSeparators(FromUtf8(path)).toStdString();
         m_ui.ShowBox({"Impossible d'écrire le fichier " + shown + " :\r\n" + reason,

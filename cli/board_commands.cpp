@@ -4,7 +4,10 @@
 #include <string>
 
 #include "base/file_io.h"
+#include "cli/board_search.h"
 #include "cli/cli_context.h"
+#include "cli/commands.h"
+#include "cli/messages.h"
 #include "machine/machine_reports.h"
 #include "ops/machine_ops.h"
 

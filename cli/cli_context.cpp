@@ -5,10 +5,17 @@
 #include <string>
 #include <thread>
 
+#include "base/file_io.h"
+#include "cli/board_search.h"
 #include "cli/interrupt.h"
+#include "cli/messages.h"
+#include "cli/progress_host.h"
 #include "cli/prompt.h"
-#include "machine/machine_reports.h"
+#include "cli/trace_platform.h"
+#include "ops/machine_ops.h"
 #include "ops/pic_ops.h"
+#include "sim/demo_platform.h"
+#include "transport/system_platform.h"
 
 namespace tavlo::cli {
 namespace {
@@ -18,6 +25,131 @@ const char* JumperName(Jumper jumper) {
 }
 
 }  // namespace
+
+NumberChecks Context::StartChecks() {
+    NumberChecks checks;
+    settings.waitSeconds = checks("--wait", options.wait, false, 0, 86400);
+    settings.timeoutMs = checks("--timeout", options.timeout, false, 1, 3600000);
+    return checks;
+}
+
+bool Context::FinishChecks(NumberChecks& checks) {
+    if (options.progress && options.noProgress) {
+        checks.errors.push_back("--progress and --no-progress exclude each other");
+    }
+    if (options.simulate->count() > 0 && options.simulateFile == "-") {
+        // The simulated PIC is kept in a file that is read and written back:
+        // standard output can be neither.
+        checks.errors.push_back(
+            "--simulate=-: the simulated PIC needs a file it can read and save, not standard "
+            "output");
+    }
+    if (!options.fault.empty()) {
+        settings.fault = sim::ParseRehearsedFault(options.fault);
+        if (!settings.fault) {
+            std::string kinds;
+            for (const sim::RehearsedFaultInfo& info : sim::RehearsedFaults()) {
+                kinds += (kinds.empty() ? "" : ", ") + std::string(info.name);
+            }
+            checks.errors.push_back("--simulate-fault: unknown fault '" + Shown(options.fault) +
+                                    "' (one of " + kinds + ")");
+        } else if (options.simulate->count() == 0) {
+            checks.errors.push_back("--simulate-fault needs --simulate");
+        }
+    }
+    if (!checks.errors.empty()) {
+        for (const std::string& error : checks.errors) {
+            Error(error);
+        }
+        return false;
+    }
+    settings.simulate = options.simulate->count() > 0;
+    settings.quiet = options.quiet;
+    settings.progress =
+        options.progress || (!options.noProgress && !options.quiet && IsTerminal(stderr));
+    // The simulated board stops at the RESET prompt as a real one does, for an
+    // operator at a terminal to try it.
+    settings.waitForOperator = !options.yes && IsTerminal(stdin);
+    settings.json = options.json;
+    settings.trace = options.trace;
+    return true;
+}
+
+int Context::OpenPlatform(Jumper jumper, const HexImage* programmed) {
+    if (settings.simulate) {
+        auto simulation = sim::MakeDemoPlatform();
+        if (settings.fault) {
+            sim::ApplyRehearsedFault(
+                *simulation, *settings.fault,
+                jumper == Jumper::Normal ? sim::Jumper::Normal : sim::Jumper::Programming,
+                programmed);
+        }
+        session.simulated = simulation.get();
+        if (!options.simulateFile.empty()) {
+            session.picStore =
+                std::make_unique<sim::SimulatedPicStore>(*simulation, options.simulateFile);
+            std::string error;
+            if (!session.picStore->Load(error)) {
+                Error("simulated PIC: " + ShownIn(error, options.simulateFile));
+                return kExitFileError;
+            }
+            HoldSecondSignal(true);
+            // Held from here to the end of the run, as a real board is while
+            // attached: another run on the same file would mix the two PICs.
+            if (!session.picStore->Held()) {
+                Error("the simulated board " + Shown(options.simulateFile) +
+                      " is in use by another program");
+                return kExitNoBoard;
+            }
+        }
+        session.platform = std::move(simulation);
+    } else {
+        session.platform = hid::MakeSystemPlatform();
+    }
+    hid::Platform* platform = session.platform.get();
+    if (settings.trace) {
+        session.trace = std::make_unique<TracePlatform>(*platform, start);
+        platform = session.trace.get();
+    }
+    InstallPlatform(platform);
+    InstallMessageBoxService(&session.boxes);
+    SetReadTimeoutMillis(static_cast<int>(settings.timeoutMs));
+    return kExitDone;
+}
+
+int Context::RunOnBoard(Jumper jumper, const std::function<int()>& command,
+                        const HexImage* programmed) {
+    if (const int code = OpenPlatform(jumper, programmed); code != kExitDone) {
+        return code;
+    }
+    if (const int code = AttachBoard(options.device, settings.waitSeconds); code != kExitDone) {
+        return code;
+    }
+    if (session.simulated) {
+        if (sim::Board* board = session.simulated->BoardAt(AttachedDevicePath())) {
+            board->jumper =
+                jumper == Jumper::Normal ? sim::Jumper::Normal : sim::Jumper::Programming;
+        }
+    }
+    // A stop while the board was looked for (--wait) ends the run before
+    // anything is sent.
+    int code = StopSignal() != 0 ? Interrupted("nothing was sent") : command();
+    // The simulated PIC is saved only when something may have changed it, so a
+    // refused or read-only run leaves its file as it was.
+    if (session.picStore) {
+        std::string error;
+        if (!session.picStore->SaveIfChanged(error)) {
+            // The board's work is done; only its record on disk failed: an
+            // output error, not a transfer one.
+            Error("simulated PIC: " + ShownIn(error, options.simulateFile) +
+                  (code == kExitDone ? ": the run is done, its memory file is not saved" : ""));
+            if (code == kExitDone) {
+                code = kExitFileError;
+            }
+        }
+    }
+    return code;
+}
 
 int Context::ReportOutcome(const ops::Result& result, Jumper jumper,
                            const char* interrupted) const {
@@ -130,9 +262,7 @@ int Context::StartBootLoader(const char* leaves) const {
 }
 
 int Context::RefuseShortMachineReports() const {
-    constexpr unsigned kMachineReportBytes = kStatusByte + kStatusBytes;
-    if (hidCaps.InputReportByteLength >= kMachineReportBytes &&
-        hidCaps.OutputReportByteLength >= kMachineReportBytes) {
+    if (ops::ReportsFitMachine()) {
         return kExitDone;
     }
     return ReportOutcome({ops::Outcome::ReportsTooShort}, Jumper::Normal);

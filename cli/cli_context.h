@@ -2,22 +2,24 @@
 // What every tavlo-cli command shares for one run: the global options and the
 // settings checked from them, the board (real or simulated) it runs on, the
 // JSON document it builds, and how an operation's outcome is told to the
-// operator. The pieces live in their own files: option_checks, session,
-// board_search, hex_loading, json_output, progress_host, messages.
+// operator. Its parts live in their own files (option_checks, session), as
+// does what the commands use beside it (board_search, hex_loading,
+// json_output, progress_host, messages).
 
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "cli/board_search.h"
 #include "cli/cli_text.h"
-#include "cli/commands.h"
-#include "cli/hex_loading.h"
-#include "cli/messages.h"
 #include "cli/option_checks.h"
-#include "cli/progress_host.h"
 #include "cli/session.h"
-#include "ops/operation.h"
+
+namespace tavlo {
+struct HexImage;
+}
+namespace tavlo::ops {
+struct Result;
+}
 
 namespace tavlo::cli {
 
@@ -40,11 +42,13 @@ public:
     bool FinishChecks(NumberChecks& checks);
 
     // The platform for this run (the simulated desk with --simulate, set up for
-    // a command that needs the jumper in `jumper` position), installed.
-    int OpenPlatform(Jumper jumper);
+    // a command that needs the jumper in `jumper` position and programs
+    // `programmed`, if it programs anything), installed.
+    int OpenPlatform(Jumper jumper, const HexImage* programmed = nullptr);
     // Opens the platform, attaches the one board, sets the simulated jumper, runs
     // `command`, and keeps the simulated PIC when the run changed it.
-    int RunOnBoard(Jumper jumper, const std::function<int()>& command);
+    int RunOnBoard(Jumper jumper, const std::function<int()>& command,
+                   const HexImage* programmed = nullptr);
 
     // The exit code for a board operation's result, with its message.
     // `interrupted` says what a run stopped by a signal leaves behind ("the PIC
@@ -58,9 +62,9 @@ public:
     // Each boot-loader command starts as Read PIC does: the preamble, then RESET.
     // `leaves` as OperatorStep takes it.
     int StartBootLoader(const char* leaves = "nothing was sent") const;
-    // The machine's commands read the status reply's eight bytes after the
-    // report id, and send commands of as many: a board whose reports are
-    // shorter is refused as the PIC commands refuse it (exit 3, nothing sent).
+    // A board whose reports cannot carry the machine's commands
+    // (ops::ReportsFitMachine) is refused as the PIC commands refuse it (exit 3,
+    // nothing sent).
     int RefuseShortMachineReports() const;
     // A stop asked before the next step: says so with what the run leaves, 128+N.
     int Interrupted(const char* leaves) const;

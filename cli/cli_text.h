@@ -24,7 +24,9 @@ inline constexpr int kExitUsage = 1;
 inline constexpr int kExitNoBoard = 2;
 inline constexpr int kExitTransferFailed = 3;
 inline constexpr int kExitVerifyFailed = 4;
-inline constexpr int kExitHexRefused = 5;
+// A file the run reads or writes fails it: a HEX file refused, or an output
+// (read -o, standard output, the simulated PIC's memory file) that cannot be written.
+inline constexpr int kExitFileError = 5;
 inline constexpr int kExitRefused = 6;
 // A prompt answered with end of input: the run stops there, saying what it had sent.
 inline constexpr int kExitNoAnswer = 7;

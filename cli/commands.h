@@ -12,6 +12,8 @@ class Context;
 void AddBoardCommands(CLI::App& app, Context& context);
 void AddMachineCommands(CLI::App& app, Context& context);
 void AddPicCommands(CLI::App& app, Context& context);
+// write, which AddPicCommands adds in its place among the PIC's commands.
+void AddWriteCommand(CLI::App& app, Context& context);
 void AddFileCommands(CLI::App& app, Context& context);
 
 }  // namespace tavlo::cli

@@ -7,6 +7,9 @@
 
 #include "base/file_io.h"
 #include "cli/cli_context.h"
+#include "cli/commands.h"
+#include "cli/hex_loading.h"
+#include "cli/messages.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
 

@@ -62,7 +62,7 @@ int LoadImage(Context& context, const std::string& path, HexImage& image) {
     if (path == "-") {
         if (const char* unusable = UnusableStandardInput()) {
             Error(std::string("standard input: HEX file refused: ") + unusable);
-            return kExitHexRefused;
+            return kExitFileError;
         }
         // A pipe has no size to look at: reading one byte past the cap is enough
         // to refuse it, and memory stays bounded whatever is piped in.
@@ -98,7 +98,7 @@ int LoadImage(Context& context, const std::string& path, HexImage& image) {
         if (check.line != 0) {
             context.errorDetails["line"] = check.line;
         }
-        return kExitHexRefused;
+        return kExitFileError;
     }
     return kExitDone;
 }

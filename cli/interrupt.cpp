@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/atomic_file.h"
+#include "base/output_file.h"
 #include "transport/wait_stop.h"
 
 namespace tavlo::cli {

@@ -9,6 +9,8 @@
 
 #include "base/file_io.h"
 #include "cli/cli_context.h"
+#include "cli/commands.h"
+#include "cli/progress_host.h"
 #include "ops/machine_ops.h"
 #include "transport/transport.h"
 

@@ -12,13 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "base/atomic_file.h"
 #include "base/file_io.h"
+#include "base/output_file.h"
 #include "base/running_mark.h"
 #include "base/version.h"
 #include "cli/cli_context.h"
+#include "cli/commands.h"
+#include "cli/hex_loading.h"
 #include "cli/interrupt.h"
 #include "cli/json_output.h"
+#include "cli/messages.h"
 #include "sim/rehearsed_faults.h"
 
 namespace tavlo::cli {
@@ -311,7 +314,7 @@ int Main(int argc, char** argv) {
     if (failure != 0) {
         Error(std::string("cannot write to standard output: ") + std::strerror(failure));
         if (code == kExitDone) {
-            code = kExitHexRefused;
+            code = kExitFileError;
         }
     }
     return code;

@@ -57,6 +57,12 @@ Outcome WaitUntilReady(Host& host) {
 
 }  // namespace
 
+bool ReportsFitMachine() {
+    constexpr unsigned kMachineReportBytes = kStatusByte + kStatusBytes;
+    return hidCaps.InputReportByteLength >= kMachineReportBytes &&
+           hidCaps.OutputReportByteLength >= kMachineReportBytes;
+}
+
 Result Status(StatusBytes& bytes) {
     const Result result = TimedExchange(kStatusCommand);
     std::copy_n(InputReport + kStatusByte, bytes.size(), bytes.begin());

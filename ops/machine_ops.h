@@ -15,6 +15,13 @@ namespace tavlo::ops {
 // (after a failure they are what the buffer held, as the window logs them).
 using StatusBytes = std::array<uint8_t, kStatusBytes>;
 
+// Whether the attached board's reports can carry the machine's commands: the
+// status reply's eight bytes after the report id, and commands of as many. The
+// operations below do not ask it themselves (the window's buttons send as they
+// always have); the command line asks first and sends nothing to a board whose
+// reports are shorter.
+bool ReportsFitMachine();
+
 Result Status(StatusBytes& bytes);
 // The version text (bytes 1 on, to the first zero byte), as UTF-8.
 Result Version(std::string& text);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/atomic_file.h"
 #include "base/file_io.h"
+#include "base/output_file.h"
 #include "pic/hex_check_english.h"
 #include "pic/hex_image.h"
 #include "pic/pic_reports.h"
@@ -55,8 +55,8 @@ bool SaveSimulatedPic(const std::string& path, const PicMemory& memory, std::str
     }
     std::string reason;
     const std::string text = tavlo::FormatHexWords(words);
-    if (!(lock != nullptr ? tavlo::WriteLockedFileAtomically(path, text, *lock, reason)
-                          : tavlo::WriteFileAtomically(path, text, reason))) {
+    if (!(lock != nullptr ? tavlo::WriteLockedOutputFile(path, text, *lock, reason)
+                          : tavlo::WriteOutputFile(path, text, reason))) {
         error = path + ": " + reason;
         return false;
     }

@@ -1,5 +1,6 @@
 #include "sim/rehearsed_faults.h"
 
+#include "pic/pic_reports.h"
 #include "sim/demo_platform.h"
 
 namespace tavlo::sim {
@@ -20,6 +21,22 @@ constexpr uint16_t kShortReportBytes = 4;
 constexpr int kExtraReplyAt = 1;
 // Replies of 8 bytes where 65 are announced.
 constexpr size_t kShortReplyBytes = 8;
+
+// The data report refused: the second, so that a rehearsal shows a PIC partly
+// programmed; a file that makes only one has that one refused, so that the
+// rehearsal ends as it says whatever the file.
+int RefusedDataReport(const HexImage* programmed, uint16_t outputLength) {
+    constexpr int kSecond = 1;
+    const uint32_t perReport = HexWordsPerReport(outputLength);
+    if (programmed == nullptr || perReport == 0) {
+        return kSecond;
+    }
+    uint64_t reports = 0;
+    for (const HexImageRecord& record : programmed->records) {
+        reports += (record.count + perReport - 1) / perReport;
+    }
+    return reports < 2 ? 0 : kSecond;
+}
 
 }  // namespace
 
@@ -66,7 +83,8 @@ std::optional<RehearsedFault> ParseRehearsedFault(std::string_view name) {
     return std::nullopt;
 }
 
-void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jumper jumper) {
+void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jumper jumper,
+                         const HexImage* programmed) {
     SimDevice& device = *platform.Find(kDemoBoardPath);
     switch (fault) {
         case RehearsedFault::Silent:
@@ -80,7 +98,7 @@ void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jump
             device.board->idleStatus = 0x7F;
             break;
         case RehearsedFault::RefuseRecord:
-            device.board->refuseDataReportAt = 1;
+            device.board->refuseDataReportAt = RefusedDataReport(programmed, device.outputLength);
             break;
         case RehearsedFault::Mismatch:
             device.board->corruptWordAt = 0;

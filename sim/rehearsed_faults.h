@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pic/hex_image.h"
 #include "sim/board.h"
 #include "sim/simulated_platform.h"
 
@@ -40,7 +41,9 @@ const std::vector<RehearsedFaultInfo>& RehearsedFaults();
 std::optional<RehearsedFault> ParseRehearsedFault(std::string_view name);
 
 // Sets the fault up on the demo desk before the run begins; `jumper` is the
-// position the run needs (it sets when an unplug comes).
-void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jumper jumper);
+// position the run needs (it sets when an unplug comes), `programmed` the image
+// the run will program, when it programs one (it sets which record is refused).
+void ApplyRehearsedFault(SimulatedPlatform& platform, RehearsedFault fault, Jumper jumper,
+                         const HexImage* programmed = nullptr);
 
 }  // namespace tavlo::sim

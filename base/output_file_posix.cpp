@@ -1,4 +1,4 @@
-#include "base/atomic_file.h"
+#include "base/output_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -423,13 +423,13 @@ bool WriteFile(const std::string& path, const std::string& text, std::string& er
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
-                         const std::function<void()>& waiting) {
+bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error,
+                     const std::function<void()>& waiting) {
     return WriteFile(path, text, error, waiting, nullptr);
 }
 
-bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& lock,
-                               std::string& error) {
+bool WriteLockedOutputFile(const std::string& path, const std::string& text, FileLock& lock,
+                           std::string& error) {
     int locked = -1;
     if (!WriteFile(path, text, error, {}, &locked)) {
         return false;

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/atomic_file.h"
+#include "base/output_file.h"
 #include "base/win32_text.h"
 #include "support/temp_files.h"
 
@@ -65,7 +65,7 @@ TEST_P(WindowsWriterTest, WritesReplacesOrRefuses) {
     }
 
     std::string error;
-    EXPECT_EQ(WriteFileAtomically(path, "new text\n", error), c.written) << error;
+    EXPECT_EQ(WriteOutputFile(path, "new text\n", error), c.written) << error;
     if (!c.written) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }

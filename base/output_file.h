@@ -39,11 +39,11 @@ namespace tavlo {
 // False, with the reason in `error` (English, the system's text where there is
 // one), when the text could not be written whole. `waiting`, when given, is
 // called once before the write waits for a FIFO's reader.
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
-                         const std::function<void()>& waiting = {});
+bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error,
+                     const std::function<void()>& waiting = {});
 
 // The same checks before the text exists: false, with the reason, when
-// WriteFileAtomically would refuse `path` (a directory, a missing folder, a
+// WriteOutputFile would refuse `path` (a directory, a missing folder, a
 // file or folder this user may not write, a read-only file system). Nothing
 // is opened, and for a new file only a file made and removed at once beside
 // it, so a command can refuse a path before its long work. A FIFO's reader is
@@ -55,8 +55,8 @@ bool CheckWriteTarget(const std::string& path, std::string& error);
 // released), so no other program can take the path between the rename and
 // the lock. Where the lock stays with the path (Windows), or the text is
 // written into the file in place, `lock` is kept as it was.
-bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& lock,
-                               std::string& error);
+bool WriteLockedOutputFile(const std::string& path, const std::string& text, FileLock& lock,
+                           std::string& error);
 
 // True when `path` is "-" or leads to the file standard output is open on
 // (/dev/stdout, /dev/fd/1, a link to one, the file itself after > f): the text

@@ -1,4 +1,4 @@
-// The output rule of atomic_file.h with the Windows calls: a file replaced whole
+// The output rule of output_file.h with the Windows calls: a file replaced whole
 // through a temporary file beside it and MoveFileExW, which, unlike rename(),
 // replaces an existing file and can be asked to reach the disk before it returns.
 
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/atomic_file.h"
+#include "base/output_file.h"
 #include "base/win32_text.h"
 
 namespace tavlo {
@@ -78,8 +78,8 @@ DWORD ReplaceFile(const std::wstring& path, const std::string& text) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error,
-                         const std::function<void()>&) {
+bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error,
+                     const std::function<void()>&) {
     const std::wstring wide = WidePath(path);
     DWORD failure = ERROR_SUCCESS;
     // What is there now, looked at without any access right to it.
@@ -141,9 +141,9 @@ bool NamesStandardOutput(const std::string& path) {
 }
 
 // The lock is PATH.lock beside the file: it holds the path through the rename.
-bool WriteLockedFileAtomically(const std::string& path, const std::string& text, FileLock& /*lock*/,
-                               std::string& error) {
-    return WriteFileAtomically(path, text, error);
+bool WriteLockedOutputFile(const std::string& path, const std::string& text, FileLock& /*lock*/,
+                           std::string& error) {
+    return WriteOutputFile(path, text, error);
 }
 
 // Not kept here: the command line's second stop signal ends the process on

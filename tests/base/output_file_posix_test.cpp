@@ -1,4 +1,4 @@
-#include "base/atomic_file.h"
+#include "base/output_file.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST_P(WriterTarget, KeepsWhatThePathNames) {
         reader = std::make_unique<test::FifoReader>(path);
     }
     std::string error;
-    const bool ok = WriteFileAtomically(path, text, error);
+    const bool ok = WriteOutputFile(path, text, error);
     const std::string fifoText = reader ? reader->Finish() : "";
     test::CheckTargetFate(target, folder, path, before, ok, text, fifoText);
     EXPECT_EQ(ok, error.empty()) << error;
@@ -66,7 +66,7 @@ TEST(Writer, RefusalsSayWhyBeforeAndWhenWriting) {
         EXPECT_FALSE(CheckWriteTarget(c.path, error));
         EXPECT_EQ(error, c.why);
         error.clear();
-        EXPECT_FALSE(WriteFileAtomically(c.path, "x", error));
+        EXPECT_FALSE(WriteOutputFile(c.path, "x", error));
         EXPECT_EQ(error, c.why);
     }
 }
@@ -76,8 +76,7 @@ TEST(Writer, APipeNamedThroughDevFdIsWrittenInto) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     std::string error;
-    EXPECT_TRUE(WriteFileAtomically("/dev/fd/" + std::to_string(fds[1]), "through\n", error))
-        << error;
+    EXPECT_TRUE(WriteOutputFile("/dev/fd/" + std::to_string(fds[1]), "through\n", error)) << error;
     ::close(fds[1]);
     char read[16] = {};
     EXPECT_EQ(::read(fds[0], read, sizeof read), 8);
@@ -93,7 +92,7 @@ TEST(Writer, AFifoNobodyReadsYetIsToldBeforeTheWait) {
     std::string error;
     EXPECT_TRUE(CheckWriteTarget(fifo, error)) << error;
     int reader = -1;
-    EXPECT_TRUE(WriteFileAtomically(fifo, "late\n", error, [&] {
+    EXPECT_TRUE(WriteOutputFile(fifo, "late\n", error, [&] {
         reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     })) << error;
     ASSERT_GE(reader, 0) << "the writer did not say it waits";
@@ -141,9 +140,9 @@ TEST(Writer, AFileInAFolderThatTakesNoFileIsWrittenInPlace) {
             GTEST_SKIP() << "this file system cannot make a folder immutable";
         }
         std::string error;
-        EXPECT_TRUE(WriteFileAtomically(folder + "/kept.hex", "new\n", error)) << error;
+        EXPECT_TRUE(WriteOutputFile(folder + "/kept.hex", "new\n", error)) << error;
         EXPECT_FALSE(CheckWriteTarget(folder + "/new.hex", error));
-        EXPECT_FALSE(WriteFileAtomically(folder + "/new.hex", "new\n", error));
+        EXPECT_FALSE(WriteOutputFile(folder + "/new.hex", "new\n", error));
     }
     struct stat after {};
     ASSERT_EQ(::stat((folder + "/kept.hex").c_str(), &after), 0);
@@ -154,7 +153,7 @@ TEST(Writer, AFileInAFolderThatTakesNoFileIsWrittenInPlace) {
 
 TEST(Writer, AFullDeviceIsAnError) {
     std::string error;
-    EXPECT_FALSE(WriteFileAtomically("/dev/full", "x", error));
+    EXPECT_FALSE(WriteOutputFile("/dev/full", "x", error));
     EXPECT_EQ(error, "No space left on device");
 }
 
@@ -167,7 +166,7 @@ TEST(LockedWriter, TheNewFileIsHeldWhenItTakesThePath) {
     ASSERT_EQ(LockFile(path, lock, error), LockTake::Taken) << error;
     const int old = static_cast<int>(lock.handle);
 
-    ASSERT_TRUE(WriteLockedFileAtomically(path, ":00000001FF\n", lock, error)) << error;
+    ASSERT_TRUE(WriteLockedOutputFile(path, ":00000001FF\n", lock, error)) << error;
 
     struct stat held {};
     struct stat named {};
@@ -190,7 +189,7 @@ TEST(LockedWriter, AFailedSaveKeepsTheLock) {
     std::string error;
     ASSERT_EQ(LockFile(folder + "/pic.hex", lock, error), LockTake::Taken) << error;
     const intptr_t before = lock.handle;
-    EXPECT_FALSE(WriteLockedFileAtomically(folder + "/missing/pic.hex", "x", lock, error));
+    EXPECT_FALSE(WriteLockedOutputFile(folder + "/missing/pic.hex", "x", lock, error));
     EXPECT_EQ(lock.handle, before);
     UnlockFile(lock, folder + "/pic.hex", true);
 }
