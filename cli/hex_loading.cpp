@@ -25,17 +25,13 @@ namespace {
 // Whether the run was given a standard input: once it opens files of its own,
 // a closed descriptor 0 may be one of them.
 bool g_standardInputGiven = true;
+
+bool StandardInputGiven() {
+    return g_standardInputGiven;
+}
 #endif
 
 // Why standard input cannot give a HEX text (closed, a folder), or null.
-bool StandardInputGiven() {
-#ifndef _WIN32
-    return g_standardInputGiven;
-#else
-    return true;
-#endif
-}
-
 const char* UnusableStandardInput() {
 #ifndef _WIN32
     struct stat info {};
