@@ -81,8 +81,9 @@ TEST_F(LogCopySaveTest, SaveWritesEveryLineAsUtf8AndAsksBeforeReplacing) {
     dialog->OnSaveLog();
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].caption, "Enregistrer le journal");
-    EXPECT_EQ(ReadFile(dir / "journal.txt"),
-              "1 2 3 4 5 6 7 8\nVérification annulée\n0100 : 3FFF 3FFF\nµs 4711\n");
+    EXPECT_EQ(ReadFile(dir / "journal.txt"), std::string("1 2 3 4 5 6 7 8") + eol +
+                                                 "Vérification annulée" + eol + "0100 : 3FFF 3FFF" +
+                                                 eol + "µs 4711" + eol);
 
     // A folder that does not exist: the reason in a box, no file.
     ui.saveFiles.push_back((dir / "absent" / "journal.txt").string());
