@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 
 #include "app/app_icon.h"
+#include "app/dialog_face.h"
 #include "app/qt_text.h"
 
 namespace tavlo {
@@ -18,9 +19,7 @@ using res::ControlKind;
 using res::ControlTemplate;
 
 QFont DialogFont(const res::DialogTemplate& dialog) {
-    // The template's face is a Windows alias; elsewhere the platform's sans-serif
-    // font of the same size takes its place.
-    QFont font(FromUtf8(dialog.fontName));
+    QFont font(DialogFaceFamily(FromUtf8(dialog.fontName)));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(dialog.fontPoints);
     return font;

@@ -37,6 +37,7 @@ struct BuiltDialog {
     QSize baseUnits;                // pixels: average character width, character height
 };
 
+// The template's face at the template's size.
 QFont DialogFont(const res::DialogTemplate& dialog);
 // Average character width (of the 52 letters, rounded) and character height, in pixels.
 QSize DialogBaseUnits(const QFont& font);

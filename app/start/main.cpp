@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_icon.h"
+#include "app/dialog_face.h"
 #include "app/qt_ui_services.h"
 #include "app/start/command_line.h"
 #include "app/start/qt_french.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("tavlo"));
     QApplication::setApplicationVersion(QString::fromLatin1(tavlo::kVersion));
     QApplication::setWindowIcon(tavlo::AppIcon());
+    tavlo::UseAnApplicationFaceTheSystemHas();
     // The dialog speaks French whatever the locale; the toolkit's own parts follow it.
     tavlo::InstallQtFrenchTranslation(application);
 

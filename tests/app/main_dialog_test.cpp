@@ -4,6 +4,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_face.h"
 #include "app/log_view.h"
 #include "app/tavlo_dlg.h"
 #include "base/version.h"
@@ -792,6 +794,41 @@ TEST_F(MainDialogTest, ControlsFollowTheTemplate) {
         }
         EXPECT_EQ(next, tabStops[i + 1]) << "after control #" << i;
     }
+}
+
+// Every control is drawn in a face the system has, at the template's size: a
+// face the system lacks is drawn in one the toolkit picks, which can be one
+// whose letters a line edit does not draw.
+TEST_F(MainDialogTest, ControlsDrawnInAFaceTheSystemHasAtTheTemplatesSize) {
+    OpenDialog();
+    const res::DialogTemplate& main = res::MainDialogTemplate();
+    for (const res::ControlTemplate& control : main.controls) {
+        if (control.id == res::kStaticId) {
+            continue;
+        }
+        const QFont font = dialog->Control(control.id)->font();
+        EXPECT_EQ(QFontInfo(font).family().toLower().toStdString(),
+                  font.family().toLower().toStdString())
+            << control.id;
+        EXPECT_EQ(font.pointSize(), main.fontPoints) << control.id;
+    }
+}
+
+// The application's face, when the system lacks it, becomes a face it has, at
+// the same size: menus and boxes are drawn in it.
+TEST(ApplicationFaceTest, AFaceTheSystemLacksIsReplacedAtItsSize) {
+    const QFont before = QApplication::font();
+    QFont missing = before;
+    missing.setFamily(QStringLiteral("No Such Face Here"));
+    missing.setPointSize(11);
+    QApplication::setFont(missing);
+    UseAnApplicationFaceTheSystemHas();
+    const QFont after = QApplication::font();
+    QApplication::setFont(before);
+    EXPECT_NE(after.family(), QStringLiteral("No Such Face Here"));
+    EXPECT_EQ(QFontInfo(after).family().toLower().toStdString(),
+              after.family().toLower().toStdString());
+    EXPECT_EQ(after.pointSize(), 11);
 }
 
 }  // namespace
