@@ -48,6 +48,9 @@ LogView::LogView(QWidget* parent) : QAbstractItemView(parent), m_model(new LogMo
     setEditTriggers(NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the template has none
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The border is a line of its own, as the group boxes' are: a theme's border,
+    // drawn at 100 % and scaled, loses its top and left lines at 150 %.
+    setStyleSheet(QStringLiteral("QAbstractItemView { border: 1px solid palette(mid); }"));
 }
 
 void LogView::AddLine(const QString& line) {
