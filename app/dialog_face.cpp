@@ -23,6 +23,10 @@ constexpr const char* kLikeFaces[] = {
     "Microsoft Sans Serif", "Tahoma",          "Segoe UI", "Arial",
     "DejaVu Sans",          "Liberation Sans", "Noto Sans"};
 
+// Fixed-pitch faces, the likest to Windows' own first.
+constexpr const char* kLikeFixedFaces[] = {"Courier New",      "Consolas",        "Lucida Console",
+                                           "DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono"};
+
 }  // namespace
 
 QString DialogFaceFamily(const QString& templateFace) {
@@ -40,6 +44,26 @@ QString DialogFaceFamily(const QString& templateFace) {
         }
     }
     return templateFace;
+}
+
+QFont FixedPitchFace() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (SystemHasFace(font.family())) {
+        return font;
+    }
+    for (const char* face : kLikeFixedFaces) {
+        if (SystemHasFace(QString::fromLatin1(face))) {
+            font.setFamily(QString::fromLatin1(face));
+            break;
+        }
+    }
+    return font;
+}
+
+void DrawBorderAsLine(QAbstractScrollArea& view) {
+    // The view alone: its headers and scroll bars keep the style's own look.
+    view.setProperty("lineBorder", true);
+    view.setStyleSheet(QStringLiteral("[lineBorder=\"true\"] { border: 1px solid palette(mid); }"));
 }
 
 void UseAnApplicationFaceTheSystemHas() {

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "app/dialog_face.h"
+
 namespace tavlo {
 
 int LogModel::rowCount(const QModelIndex& parent) const {
@@ -48,9 +50,7 @@ LogView::LogView(QWidget* parent) : QAbstractItemView(parent), m_model(new LogMo
     setEditTriggers(NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the template has none
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The border is a line of its own, as the group boxes' are: a theme's border,
-    // drawn at 100 % and scaled, loses its top and left lines at 150 %.
-    setStyleSheet(QStringLiteral("QAbstractItemView { border: 1px solid palette(mid); }"));
+    DrawBorderAsLine(*this);
 }
 
 void LogView::AddLine(const QString& line) {

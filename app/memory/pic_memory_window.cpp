@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -22,6 +21,7 @@
 #include <set>
 
 #include "app/about_dlg.h"
+#include "app/dialog_face.h"
 #include "app/hex_file_choice.h"
 #include "app/pic_file_texts.h"
 #include "app/qt_text.h"
@@ -116,7 +116,7 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
     setAttribute(Qt::WA_DeleteOnClose);
     m_address->SetMessageBoxService(&ui);
 
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixed = FixedPitchFace();
     SetUpGrid(fixed);
     const Buttons buttons = MakeButtons();
     AddKeys();
@@ -143,6 +143,7 @@ PicMemoryWindow::PicMemoryWindow(UiServices& ui, std::vector<uint16_t> words,
 
 void PicMemoryWindow::SetUpGrid(const QFont& fixed) {
     m_grid->setFont(fixed);
+    DrawBorderAsLine(*m_grid);
     m_grid->setModel(m_model);
     m_grid->setItemDelegate(new DifferenceDelegate(m_grid));
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);

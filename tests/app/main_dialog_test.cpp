@@ -831,5 +831,13 @@ TEST(ApplicationFaceTest, AFaceTheSystemLacksIsReplacedAtItsSize) {
     EXPECT_EQ(after.pointSize(), 11);
 }
 
+// Words and addresses are drawn in a fixed-pitch face the system has.
+TEST(ApplicationFaceTest, FixedPitchFaceIsOneTheSystemHas) {
+    const QFont fixed = FixedPitchFace();
+    const QFontInfo drawn(fixed);
+    EXPECT_EQ(drawn.family().toLower().toStdString(), fixed.family().toLower().toStdString());
+    EXPECT_TRUE(drawn.fixedPitch()) << drawn.family().toStdString();
+}
+
 }  // namespace
 }  // namespace tavlo::test
