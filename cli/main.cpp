@@ -30,9 +30,10 @@ namespace {
 std::string Footer() {
     std::string faults;
     for (const sim::RehearsedFaultInfo& info : sim::RehearsedFaults()) {
-        char line[160];
-        std::snprintf(line, sizeof line, "  %-14s%s\n", info.name, info.what);
-        faults += line;
+        // Built whole: a line may be long (Windows' device paths), and none is cut.
+        std::string name = info.name;
+        name.resize(std::max<size_t>(name.size(), 14), ' ');
+        faults += "  " + name + info.what + "\n";
     }
     return "The RESET prompt: read, erase, write, verify and blank-check start the board's boot\n"
            "loader, then stop at \"Press the board's RESET button now, then press Enter\": with\n"

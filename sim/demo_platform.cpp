@@ -11,8 +11,8 @@ std::unique_ptr<Board> MakeDemoBoard() {
 
 std::unique_ptr<SimulatedPlatform> MakeDemoPlatform() {
     auto platform = std::make_unique<SimulatedPlatform>();
-    platform->AddDevice("/dev/hidraw0", 0x046D, 0xC52B);  // a wireless receiver
-    platform->AddDevice("/dev/hidraw1", 0x04F2, 0x0833);  // a keyboard
+    platform->AddDevice(kDemoReceiverPath, 0x046D, 0xC52B);
+    platform->AddDevice(kDemoKeyboardPath, 0x04F2, 0x0833);
     SimDevice& board = platform->AddBoard(kDemoBoardPath);
     board.serialNumber = "KT-0001";
     board.productName = "KOTAR interface";

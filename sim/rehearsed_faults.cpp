@@ -41,6 +41,9 @@ int RefusedDataReport(const HexImage* programmed, uint16_t outputLength) {
 }  // namespace
 
 const std::vector<RehearsedFaultInfo>& RehearsedFaults() {
+    // The second board named by the path this system lists it under.
+    static const std::string twoBoards = std::string("a second board (KT-0002, ") +
+                                         kSecondBoardPath + ") is present: --device chooses";
     static const std::vector<RehearsedFaultInfo> faults = {
         {RehearsedFault::Silent, "silent", "the board never replies (exit 3)"},
         {RehearsedFault::NoReply, "no-reply",
@@ -57,8 +60,7 @@ const std::vector<RehearsedFaultInfo>& RehearsedFaults() {
          "every reply takes 3 ms, as on a real board: a run can be stopped halfway "
          "(exit 128+N)"},
         {RehearsedFault::NoBoard, "no-board", "no board is present (exit 2)"},
-        {RehearsedFault::TwoBoards, "two-boards",
-         "a second board (KT-0002, /dev/hidraw3) is present: --device chooses"},
+        {RehearsedFault::TwoBoards, "two-boards", twoBoards.c_str()},
         {RehearsedFault::ShortReports, "short-reports",
          "the board's reports are 4 bytes long, too short for every command: nothing is sent "
          "(exit 3)"},

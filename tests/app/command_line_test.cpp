@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/demo_platform.h"
+
 namespace tavlo {
 namespace {
 
@@ -14,11 +16,11 @@ using Action = CommandLine::Action;
 
 struct Case {
     const char* name;
-    std::vector<const char*> arguments;  // after the program's name
+    std::vector<std::string> arguments;  // after the program's name
     Action action;
     bool simulate = false;
     const char* simulateFile = "";
-    const char* device = "";
+    std::string device = "";
 };
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
@@ -26,8 +28,8 @@ class CommandLineTest : public ::testing::TestWithParam<Case> {};
 TEST_P(CommandLineTest, Parses) {
     const Case& c = GetParam();
     QStringList arguments{QStringLiteral("/usr/bin/tavlo")};
-    for (const char* argument : c.arguments) {
-        arguments << QString::fromUtf8(argument);
+    for (const std::string& argument : c.arguments) {
+        arguments << QString::fromStdString(argument);
     }
     const CommandLine line = ParseCommandLine(arguments);
     EXPECT_EQ(line.action, c.action) << line.error.toStdString();
@@ -35,7 +37,7 @@ TEST_P(CommandLineTest, Parses) {
     if (c.action != Action::Error) {
         EXPECT_EQ(line.simulate, c.simulate);
         EXPECT_EQ(line.simulateFile, QString::fromUtf8(c.simulateFile));
-        EXPECT_EQ(line.device, QString::fromUtf8(c.device));
+        EXPECT_EQ(line.device, QString::fromStdString(c.device));
     }
 }
 
@@ -49,14 +51,19 @@ const Case kCases[] = {
      "/tmp/pic memory.hex"},
     {"SimulateFileKeepsEquals", {"--simulate=a=b.hex"}, Action::Run, true, "a=b.hex"},
     {"LastSimulateWins", {"--simulate=a.hex", "--simulate"}, Action::Run, true},
-    {"Device", {"--device", "/dev/hidraw3"}, Action::Run, false, "", "/dev/hidraw3"},
-    {"DeviceWithEquals", {"--device=/dev/hidraw3"}, Action::Run, false, "", "/dev/hidraw3"},
+    {"Device", {"--device", sim::kSecondBoardPath}, Action::Run, false, "", sim::kSecondBoardPath},
+    {"DeviceWithEquals",
+     {std::string("--device=") + sim::kSecondBoardPath},
+     Action::Run,
+     false,
+     "",
+     sim::kSecondBoardPath},
     {"SimulateAndDevice",
-     {"--device", "/dev/hidraw2", "--simulate=s.hex"},
+     {"--device", sim::kDemoBoardPath, "--simulate=s.hex"},
      Action::Run,
      true,
      "s.hex",
-     "/dev/hidraw2"},
+     sim::kDemoBoardPath},
     {"Help", {"--help"}, Action::Help},
     {"ShortHelp", {"-h"}, Action::Help},
     {"Version", {"--version"}, Action::Version},

@@ -13,6 +13,7 @@
 #include "base/version.h"
 #include "cli/cli_run.h"
 #include "pic/hex_image.h"
+#include "sim/demo_platform.h"
 
 namespace tavlo::test {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(CliEndToEnd, ReadIntoFileThenWriteRoundTripsTheWholeMemory) {
 TEST_F(CliEndToEnd, ListAndMachineCommands) {
     const CliRun list = RunCli({"--simulate", "list"});
     EXPECT_EQ(list.code, 0);
-    EXPECT_EQ(list.out, "/dev/hidraw2\tKT-0001\tKOTAR interface\t65\t65\n");
+    EXPECT_EQ(list.out, std::string(sim::kDemoBoardPath) + "\tKT-0001\tKOTAR interface\t65\t65\n");
 
     const CliRun status = RunCli({"--simulate", "status"});
     EXPECT_EQ(status.code, 0) << status.err;
@@ -280,6 +281,7 @@ TEST_P(CliExitCode, WithJsonIsOneDocumentWithTheExitCode) {
 
 const std::string kNoBoard = "--simulate-fault=no-board";
 const std::string kTwoBoards = "--simulate-fault=two-boards";
+const std::string kSecondBoardLine = std::string(sim::kSecondBoardPath) + "\tKT-0002";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliExitCode,
@@ -324,9 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "no board"},
         ExitCase{"ListNoBoard", {"--simulate", kNoBoard, "list"}, {}, 2, "no board"},
         ExitCase{
-            "SeveralBoards", {"--simulate", kTwoBoards, "status"}, {}, 2, "/dev/hidraw3\tKT-0002"},
+            "SeveralBoards", {"--simulate", kTwoBoards, "status"}, {}, 2, kSecondBoardLine.c_str()},
         ExitCase{"SeveralBoardsOneChosenBySerial",
                  {"--simulate", kTwoBoards, "--device", "KT-0002", "status"},
+                 {},
+                 0,
+                 ""},
+        ExitCase{"SeveralBoardsOneChosenByPath",
+                 {"--simulate", kTwoBoards, "--device", sim::kSecondBoardPath, "status"},
                  {},
                  0,
                  ""},
@@ -527,6 +534,47 @@ INSTANTIATE_TEST_SUITE_P(
                  5,
                  "cannot write /nonexistent/backup.hex: "}),
     [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+
+// --device names the simulated board by the rule of the system's own backend:
+// a hidraw node however its path is spelt; a Windows interface path in any
+// letter case, and in no other spelling.
+struct DeviceSpelling {
+    const char* name;
+    const char* device;
+    int code;  // 0: the board is used; 2: no board matches
+};
+
+class CliDeviceSpelling : public testing::TestWithParam<DeviceSpelling> {};
+
+TEST_P(CliDeviceSpelling, NamesTheBoardAsTheSystemDoes) {
+    const CliRun run = RunCli({"--simulate", "--device", GetParam().device, "status"});
+    EXPECT_EQ(run.code, GetParam().code) << run.err;
+}
+
+const DeviceSpelling kDeviceSpellings[] = {
+    {"AsListed", sim::kDemoBoardPath, 0},
+#ifdef _WIN32
+    {"InCapitals",
+     "\\\\?\\HID#VID_03EB&PID_201D#7&1A2B3C4D&0&0000#{4D1E55B2-F16F-11CF-88CB-001111000030}", 0},
+    {"ForwardSlashesAreAnotherPath",
+     "//?/hid#vid_03eb&pid_201d#7&1a2b3c4d&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}", 2},
+    {"LinuxNodeNameIsNoPath", "hidraw2", 2},
+#else
+    {"DoubledSlash", "/dev//hidraw2", 0},
+    {"NodeNameAlone", "hidraw2", 0},
+    {"InCapitalsIsAnotherNode", "/DEV/HIDRAW2", 2},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliDeviceSpelling, testing::ValuesIn(kDeviceSpellings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A long --device is cut in the message that quotes it.
+TEST(CliDevice, ALongValueIsCutInTheMessage) {
+    const CliRun run = RunCli({"--simulate", "--device", std::string(5000, 'x'), "status"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_LT(run.err.size(), 300u) << run.err;
+}
 
 // A cut on a board that never answers: no status or duration the board did
 // not give, only the failure.

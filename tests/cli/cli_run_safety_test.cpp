@@ -826,17 +826,6 @@ TEST(CliWrite, ErasesFirstUnlessTold) {
     EXPECT_EQ(LoadPic(pic).Read(63), sim::kErasedWord);
 }
 
-// --device names one node however it is spelt; long values are cut in messages.
-TEST(CliDevice, OneBoardHoweverItsPathIsSpelt) {
-    for (const std::string device : {"/dev/hidraw2", "/dev//hidraw2", "hidraw2"}) {
-        const CliRun run = RunCli({"--simulate", "--device", device, "status"});
-        EXPECT_EQ(run.code, 0) << device << ": " << run.err;
-    }
-    const CliRun run = RunCli({"--simulate", "--device", std::string(5000, 'x'), "status"});
-    EXPECT_EQ(run.code, 2);
-    EXPECT_LT(run.err.size(), 300u) << run.err;
-}
-
 // Every message that quotes a value typed cuts it when it is long: the parser's
 // own, the checks', the file layer's and the simulated PIC's, on stderr and in
 // the JSON error alike.

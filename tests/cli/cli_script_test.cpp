@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "sim/demo_platform.h"
 
 namespace tavlo::test {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(CliScript, JsonForEachCommandWithItsFields) {
     const json list = Json({"--simulate", "list"}, 0);
     ASSERT_TRUE(list.is_array());
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]["path"], "/dev/hidraw2");
+    EXPECT_EQ(list[0]["path"], sim::kDemoBoardPath);
     EXPECT_EQ(list[0]["serial"], "KT-0001");
     EXPECT_EQ(list[0]["product"], "KOTAR interface");
     EXPECT_EQ(list[0]["input_length"], 65);
