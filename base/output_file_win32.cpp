@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "base/output_file.h"
@@ -80,6 +81,14 @@ DWORD ReplaceFile(const std::wstring& path, const std::string& text) {
 
 bool WriteOutputFile(const std::string& path, const std::string& text, std::string& error,
                      const std::function<void()>&) {
+    if (path == "-") {
+        // Standard output, where the shell sent it (a console, a pipe, a file).
+        if (!WriteText(stdout, text) || std::fflush(stdout) != 0) {
+            error = "cannot write to standard output";
+            return false;
+        }
+        return true;
+    }
     const std::wstring wide = WidePath(path);
     DWORD failure = ERROR_SUCCESS;
     // What is there now, looked at without any access right to it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,11 @@ TEST_F(CliEndToEnd, ReadVerifyComparesTheWordsWritten) {
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_NE(run.err.find("8197 words read into "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("verified: 8197 words match"), std::string::npos) << run.err;
+        if (output == "-") {
+            // The image itself on standard output, and no file of that name.
+            EXPECT_NE(run.out.find(":00000001FF"), std::string::npos) << run.out;
+            EXPECT_FALSE(std::filesystem::exists("-"));
+        }
     }
 }
 
