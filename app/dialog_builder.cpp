@@ -109,6 +109,40 @@ QRect DialogUnitsToPixels(const QSize& baseUnits, int x, int y, int cx, int cy) 
                  MulDiv(cx, baseUnits.width(), 4), MulDiv(cy, baseUnits.height(), 8));
 }
 
+namespace {
+// Whether every label's text, wrapped at its words as the label wraps it, fits
+// the label's rectangle at these base units.
+bool LabelsFit(const res::DialogTemplate& dialog, const QFont& font, const QSize& baseUnits) {
+    const QFontMetrics metrics(font);
+    for (const ControlTemplate& control : dialog.controls) {
+        if (control.kind != ControlKind::Static || control.text.empty()) {
+            continue;
+        }
+        const QRect place =
+            DialogUnitsToPixels(baseUnits, control.x, control.y, control.cx, control.cy);
+        const QRect needed = metrics.boundingRect(QRect(0, 0, place.width(), 1 << 20),
+                                                  Qt::TextWordWrap, FromUtf8(control.text));
+        if (needed.width() > place.width() || needed.height() > place.height()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The face's base units, widened as little as needed for every label to hold its
+// text: the template's labels are measured for the face it names, and a face
+// of the same size can be wider (Tahoma's "# Step" wraps, and its second line is
+// cut). Widened by a third at most.
+QSize FittingBaseUnits(const res::DialogTemplate& dialog, const QFont& font) {
+    QSize units = DialogBaseUnits(font);
+    const int widest = units.width() + (units.width() + 2) / 3;
+    while (units.width() < widest && !LabelsFit(dialog, font, units)) {
+        units.rwidth() += 1;
+    }
+    return units;
+}
+}  // namespace
+
 BuiltDialog BuildDialog(const res::DialogTemplate& dialog, QDialog* window,
                         const ControlFactory& factory) {
     BuiltDialog built;
@@ -117,7 +151,7 @@ BuiltDialog BuildDialog(const res::DialogTemplate& dialog, QDialog* window,
     // Qt puts the application's name on a window whose title is empty; a
     // template without a caption shows none, so its title is a lone blank.
     window->setWindowTitle(dialog.caption.empty() ? QStringLiteral(" ") : FromUtf8(dialog.caption));
-    built.baseUnits = DialogBaseUnits(font);
+    built.baseUnits = FittingBaseUnits(dialog, font);
 
     QWidget* previousTabStop = nullptr;
     for (const ControlTemplate& control : dialog.controls) {

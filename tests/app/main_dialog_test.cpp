@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_builder.h"
 #include "app/dialog_face.h"
 #include "app/log_view.h"
 #include "app/tavlo_dlg.h"
@@ -837,6 +839,41 @@ TEST(ApplicationFaceTest, FixedPitchFaceIsOneTheSystemHas) {
     const QFontInfo drawn(fixed);
     EXPECT_EQ(drawn.family().toLower().toStdString(), fixed.family().toLower().toStdString());
     EXPECT_TRUE(drawn.fixedPitch()) << drawn.family().toStdString();
+}
+
+// A label is never cut: where the face is wider than the one the template was
+// measured for, the dialog widens (a third at most) until every label holds its
+// text, the template's proportions kept.
+TEST(DialogBuilderTest, ALabelTooNarrowForItsTextWidensTheDialogUntilItFits) {
+    const res::DialogTemplate& main = res::MainDialogTemplate();
+    const QFont font = DialogFont(main);
+    // A label one base unit too narrow for its longest word in this face.
+    const int word = QFontMetrics(font).horizontalAdvance(QStringLiteral("Stepping")) + 1;
+    const int base = DialogBaseUnits(font).width();
+    const int cx = (4 * word + base) / (base + 1);
+    ASSERT_LT(cx * base / 4, word);
+    const res::DialogTemplate tight{
+        1,
+        "",
+        120,
+        40,
+        main.fontName,
+        main.fontPoints,
+        true,
+        {{res::kStaticId, res::ControlKind::Static, "Tempo Stepping", 4, 4, cx, 20, 0}}};
+    QDialog window;
+    const BuiltDialog built = BuildDialog(tight, &window);
+    EXPECT_GT(built.baseUnits.width(), base);
+    const QWidget* label = built.inOrder.at(0);
+    const QRect needed = QFontMetrics(font).boundingRect(
+        QRect(0, 0, label->width(), 1 << 20), Qt::TextWordWrap, QStringLiteral("Tempo Stepping"));
+    EXPECT_LE(needed.width(), label->width());
+    EXPECT_LE(needed.height(), label->height());
+    EXPECT_EQ(window.width(), DialogUnitsToPixels(built.baseUnits, 0, 0, 120, 40).width());
+
+    // The main window's labels fit as they are: it keeps the face's own units.
+    QDialog mainWindow;
+    EXPECT_EQ(BuildDialog(main, &mainWindow).baseUnits, DialogBaseUnits(DialogFont(main)));
 }
 
 }  // namespace
