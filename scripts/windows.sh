@@ -79,7 +79,8 @@ bash tests/win32/gui_under_wine.sh "$build/tavlo.exe" samples/demo.hex "$build/g
 
 # The packages, made from the folder the install rules put together, whose
 # imports are checked first; then the installer tried under Wine in a prefix of
-# its own (silent install, the programs run, silent uninstall leaves nothing).
+# its own (silent install, the programs run, silent uninstall leaves nothing),
+# and its "close the program" box answered on an Xvfb display.
 nice cmake --build "$build" --target win64-packages
 version=$(cat "$build/tavlo-version.txt")
 if [ -f "$build/tavlo-$version-win64-setup.exe" ]; then
@@ -87,6 +88,8 @@ if [ -f "$build/tavlo-$version-win64-setup.exe" ]; then
   bash tests/win32/installer_under_wine.sh "$build/tavlo-$version-win64-setup.exe" "$version" \
     "$build/installer-under-wine" "$build/packaging/windows/installer.nsi" \
     "$build/win64-stage/tavlo-$version-win64"
+  bash tests/win32/installer_box_under_wine.sh "$build/tavlo-$version-win64-setup.exe" "$version" \
+    "$build/installer-box-under-wine"
 fi
 ls -l "$build"/tavlo*-"$version"-win64*.{zip,exe} 2>/dev/null || true
 echo "windows.sh: done in $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s"
