@@ -4,6 +4,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -798,10 +799,19 @@ TEST_F(MainDialogTest, ControlsFollowTheTemplate) {
     }
 }
 
+// Whether the platform has any face to draw with: the offscreen platform of the
+// Windows build has none at all (it draws no text), so there is none to pick.
+bool PlatformHasFaces() {
+    return !QFontDatabase::families().isEmpty();
+}
+
 // Every control is drawn in a face the system has, at the template's size: a
 // face the system lacks is drawn in one the toolkit picks, which can be one
 // whose letters a line edit does not draw.
 TEST_F(MainDialogTest, ControlsDrawnInAFaceTheSystemHasAtTheTemplatesSize) {
+    if (!PlatformHasFaces()) {
+        GTEST_SKIP() << "this platform has no face at all";
+    }
     OpenDialog();
     const res::DialogTemplate& main = res::MainDialogTemplate();
     for (const res::ControlTemplate& control : main.controls) {
@@ -819,6 +829,9 @@ TEST_F(MainDialogTest, ControlsDrawnInAFaceTheSystemHasAtTheTemplatesSize) {
 // The application's face, when the system lacks it, becomes a face it has, at
 // the same size: menus and boxes are drawn in it.
 TEST(ApplicationFaceTest, AFaceTheSystemLacksIsReplacedAtItsSize) {
+    if (!PlatformHasFaces()) {
+        GTEST_SKIP() << "this platform has no face at all";
+    }
     const QFont before = QApplication::font();
     QFont missing = before;
     missing.setFamily(QStringLiteral("No Such Face Here"));
@@ -835,6 +848,9 @@ TEST(ApplicationFaceTest, AFaceTheSystemLacksIsReplacedAtItsSize) {
 
 // Words and addresses are drawn in a fixed-pitch face the system has.
 TEST(ApplicationFaceTest, FixedPitchFaceIsOneTheSystemHas) {
+    if (!PlatformHasFaces()) {
+        GTEST_SKIP() << "this platform has no face at all";
+    }
     const QFont fixed = FixedPitchFace();
     const QFontInfo drawn(fixed);
     EXPECT_EQ(drawn.family().toLower().toStdString(), fixed.family().toLower().toStdString());
@@ -845,6 +861,9 @@ TEST(ApplicationFaceTest, FixedPitchFaceIsOneTheSystemHas) {
 // measured for, the dialog widens (a third at most) until every label holds its
 // text, the template's proportions kept.
 TEST(DialogBuilderTest, ALabelTooNarrowForItsTextWidensTheDialogUntilItFits) {
+    if (!PlatformHasFaces()) {
+        GTEST_SKIP() << "this platform has no face at all";
+    }
     const res::DialogTemplate& main = res::MainDialogTemplate();
     const QFont font = DialogFont(main);
     // A label one base unit too narrow for its longest word in this face.
