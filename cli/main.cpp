@@ -222,18 +222,9 @@ std::string EmptyValueTyped(int argc, char** argv) {
     return "";
 }
 
-}  // namespace
-
-int Main(int argc, char** argv) {
-    // Before any file of the program's own is open: an output path that is
-    // one of these is written into it.
-    NoteInheritedDescriptors();
-    NoteStandardInput();
-    Context context;
-    CLI::App app{
-        "tavlo-cli: the KOTAR interface board from a terminal or a script.\n"
-        "Results go to stdout, everything else to stderr.",
-        kProgram};
+// The parser, its options and its commands, each command running from its
+// callback once every option is parsed.
+void BuildParser(CLI::App& app, Context& context) {
     // CLI11 reads "/name" as an option on Windows by default; paths such as
     // /dev/... or C:/... must stay arguments, and the options are the same
     // everywhere. Subcommands made below inherit this.
@@ -257,8 +248,68 @@ int Main(int argc, char** argv) {
     for (CLI::App* command : app.get_subcommands({})) {
         command->footer(globals);
     }
-
     RefuseEmptyValues(app);
+}
+
+// The run when the parser ended it: --help and --version (exit 0), or a usage
+// error (exit 1), as text or, with --json, as one document.
+int EndedByParser(CLI::App& app, const CLI::ParseError& e, int argc, char** argv) {
+    if (e.get_exit_code() == 0 && JsonAsked(argc, argv)) {
+        // --help and --version are one document too, the text inside it.
+        nlohmann::json document;
+        if (dynamic_cast<const CLI::CallForVersion*>(&e) != nullptr) {
+            document = {{"program", kProgram}, {"version", kVersion}};
+        } else {
+            const bool all = dynamic_cast<const CLI::CallForAllHelp*>(&e) != nullptr;
+            document = {
+                {"help", app.help("", all ? CLI::AppFormatMode::All : CLI::AppFormatMode::Normal)}};
+        }
+        PrintTo(stdout, "%s\n", Dump(document).c_str());
+        return kExitDone;
+    }
+    // The help and the parser's messages go out as every other text does.
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = app.exit(e, out, err) == 0 ? kExitDone : kExitUsage;
+    WriteText(stdout, out.str());
+    WriteText(stderr, err.str());
+    if (code != kExitDone && JsonAsked(argc, argv)) {
+        std::string message = ParserMessage(&app, e);
+        message = message.substr(std::strlen(kProgram) + 2);
+        PrintError(code, message.substr(0, message.find('\n')), nlohmann::json::object(),
+                   nlohmann::json());
+    }
+    return code;
+}
+
+// Output that did not reach its reader is a failure, not a result.
+int ClosingStandardOutput(int code) {
+    int failure = std::fflush(stdout) != 0 ? errno : (std::ferror(stdout) ? EIO : 0);
+    if (std::fclose(stdout) != 0 && failure == 0) {
+        failure = errno;
+    }
+    if (failure != 0) {
+        Error(std::string("cannot write to standard output: ") + std::strerror(failure));
+        if (code == kExitDone) {
+            code = kExitFileError;
+        }
+    }
+    return code;
+}
+
+}  // namespace
+
+int Main(int argc, char** argv) {
+    // Before any file of the program's own is open: an output path that is
+    // one of these is written into it.
+    NoteInheritedDescriptors();
+    NoteStandardInput();
+    Context context;
+    CLI::App app{
+        "tavlo-cli: the KOTAR interface board from a terminal or a script.\n"
+        "Results go to stdout, everything else to stderr.",
+        kProgram};
+    BuildParser(app, context);
     if (const std::string option = EmptyValueTyped(argc, argv); !option.empty()) {
         Error(option + ": an empty value is not allowed");
         if (JsonAsked(argc, argv)) {
@@ -275,50 +326,14 @@ int Main(int argc, char** argv) {
         app.parse(argc, argv);
         code = context.exitCode;
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0 && JsonAsked(argc, argv)) {
-            // --help and --version are one document too, the text inside it.
-            nlohmann::json document;
-            if (dynamic_cast<const CLI::CallForVersion*>(&e) != nullptr) {
-                document = {{"program", kProgram}, {"version", kVersion}};
-            } else {
-                const bool all = dynamic_cast<const CLI::CallForAllHelp*>(&e) != nullptr;
-                document = {{"help", app.help("", all ? CLI::AppFormatMode::All
-                                                      : CLI::AppFormatMode::Normal)}};
-            }
-            PrintTo(stdout, "%s\n", Dump(document).c_str());
-            return kExitDone;
-        }
-        // The help and the parser's messages go out as every other text does.
-        std::ostringstream out;
-        std::ostringstream err;
-        code = app.exit(e, out, err) == 0 ? kExitDone : kExitUsage;
-        WriteText(stdout, out.str());
-        WriteText(stderr, err.str());
-        if (code != kExitDone && JsonAsked(argc, argv)) {
-            std::string message = ParserMessage(&app, e);
-            message = message.substr(std::strlen(kProgram) + 2);
-            PrintError(code, message.substr(0, message.find('\n')), nlohmann::json::object(),
-                       nlohmann::json());
-        }
-        return code;
+        return EndedByParser(app, e, argc, argv);
     }
     // A stop that came once the work was done changes nothing: the run ended as
     // it says. A stop that ended the work returned 128+N where it did.
     if (context.options.json) {
         PrintRunDocument(context, code);
     }
-    // Output that did not reach its reader is a failure, not a result.
-    int failure = std::fflush(stdout) != 0 ? errno : (std::ferror(stdout) ? EIO : 0);
-    if (std::fclose(stdout) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure != 0) {
-        Error(std::string("cannot write to standard output: ") + std::strerror(failure));
-        if (code == kExitDone) {
-            code = kExitFileError;
-        }
-    }
-    return code;
+    return ClosingStandardOutput(code);
 }
 
 }  // namespace tavlo::cli
