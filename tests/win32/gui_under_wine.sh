@@ -55,7 +55,7 @@ fi
 
 started=$(date +%s)
 step=""
-xvfb_pid=""
+XVFB_PID=""
 app_pid=""
 stop_all() {
   if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
@@ -65,9 +65,9 @@ stop_all() {
     wineserver -k >/dev/null 2>&1 || true
     wineserver -w >/dev/null 2>&1 || true
   fi
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
   fi
 }
 trap stop_all EXIT
@@ -80,42 +80,10 @@ fail() {
   exit 1
 }
 
-# Runs the condition (a command) every 0.2 s until it holds or SECONDS pass.
-wait_until() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
-
-# Our own display, on a number the server picks itself (no clash with other runs).
-mkfifo "$work/displayfd"
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/displayfd" >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 30 display_number <"$work/displayfd" || {
-  step="starting Xvfb"
-  fail "Xvfb gave no display within 30 s"
-}
-rm -f "$work/displayfd"
-export DISPLAY=":$display_number"
-
-root_shot() { timeout 30 import -window root "$1"; }
-
-# The visible top-level windows whose title matches the pattern, newest last.
-windows_named() { timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-window_named() { windows_named "$1" | tail -n 1; }
-has_window() { [ -n "$(windows_named "$1")" ]; }
-has_no_window() { [ -z "$(windows_named "$1")" ]; }
-
-# X Y W H of a window.
-geometry() {
-  local id=$1
-  eval "$(timeout 10 xdotool getwindowgeometry --shell "$id")"
-  echo "$X $Y $WIDTH $HEIGHT"
-}
+# Our own display, and the window helpers.
+. "$(dirname "$0")/../support/x_display.sh"
+step="starting Xvfb"
+x_start
 
 # Waits for a window of that title and prints its id.
 expect_window() {  # SECONDS PATTERN WHAT

@@ -40,19 +40,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or Gecko installer prompts
 
 started=$(date +%s)
 step="start"
-xvfb_pid=""
+XVFB_PID=""
 stop_all() {
   wineserver -k >/dev/null 2>&1 || true
   timeout 30 wineserver -w >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
   fi
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
 
-root_shot() { timeout 30 import -window root "$1"; }
 fail() {
   echo "installer_box_under_wine: FAILED at \"$step\": $*" >&2
   [ -z "${DISPLAY:-}" ] || { root_shot "$work/failure.png" 2>/dev/null &&
@@ -60,16 +59,7 @@ fail() {
   exit 1
 }
 
-# Runs the condition (a command) every 0.2 s until it holds or SECONDS pass.
-wait_until() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
+. "$(dirname "$0")/../support/x_display.sh"
 
 # Wine takes its language from the locale: a French one, built here into the
 # work folder, makes the boxes' own buttons French as on a French Windows.
@@ -84,14 +74,9 @@ else
   export LC_ALL=C.UTF-8
 fi
 
-# Our own display, on a number the server picks itself.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$work/displayfd" >/dev/null 2>&1 &
-xvfb_pid=$!
+# Our own display.
 step="starting Xvfb"
-read -r -t 30 display_number <"$work/displayfd" || fail "Xvfb gave no display within 30 s"
-rm -f "$work/displayfd"
-export DISPLAY=":$display_number"
+x_start
 
 step="wineboot"
 timeout 300 wineboot --init >/dev/null 2>&1 || fail "wineboot did not finish within 300 s"
@@ -102,10 +87,6 @@ uninst_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KOTAR Utili
 installer_title='^Installation de KOTAR Utility'
 uninstaller_title='^Désinstallation de KOTAR Utility'
 
-# The visible windows whose title matches the pattern, oldest first.
-windows_named() { timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
-has_window() { [ -n "$(windows_named "$1")" ]; }
-has_no_window() { [ -z "$(windows_named "$1")" ]; }
 # A message box carries its program's title: the window of that title that is
 # not the program's own.
 box_of() {  # MAIN-ID PATTERN
@@ -113,11 +94,6 @@ box_of() {  # MAIN-ID PATTERN
 }
 has_box() { [ -n "$(box_of "$1" "$2")" ]; }
 
-geometry() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(timeout 10 xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y $WIDTH $HEIGHT"
-}
 window_shot() {  # ID FILE
   local x y w h
   read -r x y w h < <(geometry "$1")
